@@ -1,0 +1,133 @@
+#pragma once
+
+// The small slice of the operating system that Morvane uses, shaped after the Win32 calls.
+// win32/ calls the real API; posix/ emulates it. Paths are UTF-8; on POSIX both '\' and '/'
+// separate folders ('\' is turned into '/' just before a path reaches the OS).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace morvane::platform {
+
+// 100-nanosecond ticks since 1601-01-01 00:00 UTC (or local, where a name says so).
+using FileTime = std::uint64_t;
+
+// Attribute bits as Windows defines them.
+enum Attribute : std::uint32_t {
+    kReadOnly = 0x01,
+    kHidden = 0x02,
+    kSystem = 0x04,
+    kVolumeLabel = 0x08,
+    kDirectory = 0x10,
+    kArchive = 0x20,
+};
+constexpr std::uint32_t kAnyFile = 0x1FF;
+// What GetFileAttributes gives for a path that cannot be looked up.
+constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+std::uint32_t GetFileAttributes(const std::string& path);
+bool SetFileAttributes(const std::string& path, std::uint32_t attributes);
+
+// True when the path exists and is not a folder (links are followed).
+bool FileExists(const std::string& path);
+
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+struct FindData {
+    std::string name; // the entry's own name, no folder
+    std::uint32_t attributes = 0;
+    FileTime lastWriteTime = 0; // UTC
+};
+
+// How much a search must tell of each entry. KindsOnly gives the name and the attribute bits that
+// decide the filter (directory, hidden, system, volume label) and may leave the read-only bit and
+// the time out; on POSIX it then needs no stat() where the listing already gives the entry's type.
+enum class FindDetail { Full, KindsOnly };
+
+// Directory enumeration by wildcard, with the attribute filter of the classic FindFirst:
+// an entry is skipped when it carries one of hidden, system, volume label or directory
+// that is absent from `attributeMask`; no other bit ever causes a skip.
+// The pattern is a folder plus a wildcard name ('*', '?', matched without regard to case;
+// "*.*" matches every name). Entries come in the order the OS gives them, "." and ".." included.
+class DirSearch {
+public:
+    DirSearch();
+    ~DirSearch();
+    DirSearch(const DirSearch&) = delete;
+    DirSearch& operator=(const DirSearch&) = delete;
+
+    // Starts a search and gives its first entry; false when nothing matches (or the folder cannot be read).
+    bool First(const std::string& pattern, std::uint32_t attributeMask, FindData& out,
+               FindDetail detail = FindDetail::Full);
+    // Gives the next entry; false at the end.
+    bool Next(FindData& out);
+    void Close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Identity of a folder on its volume, to notice a folder reached again through a link or junction.
+struct FolderId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+bool GetFolderId(const std::string& path, FolderId& out);
+
+// True when `name` matches `pattern` under the file-name wildcard rules, without regard to case.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// Sets only the last-write time of an existing file, opened for reading and writing with write
+// sharing (the access time is left alone). Gives 0 on success, otherwise the OS error code.
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc);
+
+// Calendar record, as Windows' SYSTEMTIME. dayOfWeek is neither read nor required.
+struct SystemTime {
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;
+    std::uint16_t dayOfWeek = 0;
+    std::uint16_t day = 0;
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t milliseconds = 0;
+};
+
+// UTC <-> local with the offset in force now (not the offset at the converted date), both ways,
+// so the two are exact inverses.
+bool FileTimeToLocalFileTime(FileTime utc, FileTime& local);
+bool LocalFileTimeToFileTime(FileTime local, FileTime& utc);
+
+// File time <-> calendar fields. SystemTimeToFileTime fails on fields that are no valid
+// date and time, or a year outside 1601..30827.
+bool FileTimeToSystemTime(FileTime time, SystemTime& out);
+bool SystemTimeToFileTime(const SystemTime& in, FileTime& out);
+
+// File time <-> MS-DOS date and time (valid 1980-01-01 to 2107-12-31; invalid fields fail).
+bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t& dosTime);
+bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out);
+
+// The whole file's bytes. Missing: the path does not exist. Failed: it exists but cannot be read
+// (no access, a folder, locked by another program).
+enum class ReadResult { Ok, Missing, Failed };
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces the file's content in one step: the bytes go to a temporary file in the same folder,
+// which then takes the file's place. On failure the old file is left exactly as it was.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes);
+
+// The per-user folder for program settings, ending in a separator; empty when there is none.
+// Windows: CSIDL_LOCAL_APPDATA (created when missing). POSIX: $XDG_CONFIG_HOME or ~/.config.
+std::string LocalAppDataFolder();
+
+// Full path of the running program file.
+std::string ProgramFilePath();
+
+// The separator for paths this platform produces ('\' on Windows, '/' elsewhere).
+char PathSeparator();
+
+} // namespace morvane::platform

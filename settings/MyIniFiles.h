@@ -1,0 +1,74 @@
+#pragma once
+
+// TIniFile: Morvane's own INI class. It keeps the file as a list of lines, looks keys up by
+// scanning them, edits single lines in place and rewrites the whole file after every write, so
+// every line it does not change (comments, other sections, their order) survives byte for byte.
+//
+// Terms used below:
+//  - trimming removes every character with a code of 32 or less from both ends;
+//  - a header line is a line that, trimmed, begins with '['; its section name is the text between
+//    that '[' and the first ']' of the trimmed line, trimmed (empty when there is no ']');
+//  - a key line is any other non-empty trimmed line; its key is the text before its first '=',
+//    trimmed (empty without '='), its value the text after that '=';
+//  - two names are equal when they are equal after folding a-z to upper case (nothing else folds).
+//    The names a caller passes are compared as given, untrimmed.
+//  - blank lines and lines before the first header are kept but never match.
+//
+// Encoding: a UTF-8, UTF-16LE or UTF-16BE byte-order mark selects that encoding (and is written
+// back); without one the bytes are UTF-8 and are carried through unchanged even when they are not
+// valid UTF-8. Lines end at CR, LF or CR LF; saves end every line with CR LF.
+//
+// Failures are never reported: a missing file reads as empty; a file that exists but cannot be
+// read gives defaults and is never overwritten by this object; a failed save leaves the old file
+// as it was (the new content goes to a temporary file that replaces the old one in one step).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+class TIniFile {
+public:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE };
+
+    explicit TIniFile(std::string fileName);
+    // Parses `content` as if it had been read from `fileName` (which is used only by saves).
+    static TIniFile FromBytes(std::string fileName, std::string_view content);
+
+    std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // Edits Lines without saving.
+    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // Writes Lines to FileName (after clearing the file's attributes to archive only when
+    // ClearAttributes is set). Does nothing for an object whose file could not be read.
+    void Save();
+    // The file as Save writes it.
+    std::string Serialize() const;
+
+    bool ClearAttributes = true;
+    std::string FileName;
+    std::vector<std::string> Lines;
+
+    Encoding encoding() const { return encoding_; }
+    bool hasBom() const { return bom_; }
+    // False when the file existed but could not be read at creation.
+    bool canSave() const { return canSave_; }
+
+private:
+    TIniFile() = default;
+    void Parse(std::string_view content);
+
+    Encoding encoding_ = Encoding::Utf8;
+    bool bom_ = false;
+    bool canSave_ = true;
+};
+
+} // namespace morvane

@@ -1,0 +1,31 @@
+#pragma once
+
+// The recursive search for tree files below a folder.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// Called once per folder before it is searched, with the folder and the number of files found so far.
+// Runs on the searching thread.
+using FolderVisitor = std::function<void(const std::string& folder, std::size_t found)>;
+
+struct FindTreeOptions {
+    FolderVisitor onFolder;                // may be empty
+    const std::atomic<bool>* stop = nullptr; // when set and true, the search ends early, keeping what it found
+};
+
+// Appends to `list` the full paths of the entries matching `mask` (without regard to case) in
+// `folder` and in every folder below it, depth first in pre-order: a folder's own files (in the
+// order the file system gives them) before its subfolders' files. A backslash is appended to the
+// folder when it does not end in one. Hidden files, folders and anything the attribute filter
+// skips are not listed; subfolders whose names begin with '.' are not entered; hidden and system
+// subfolders are. A folder reached again (through a link or junction) is not entered twice, so
+// every search ends. Missing or unreadable folders yield nothing and the search goes on.
+void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask,
+                   const FindTreeOptions& options = {});
+
+} // namespace morvane
