@@ -1,0 +1,564 @@
+// POSIX emulation of the Win32 file-system calls Morvane uses.
+
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace morvane::platform {
+
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
+// 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
+constexpr std::int64_t kMaxFileTime = INT64_MAX; // Windows rejects file times with the top bit set
+
+// Both separators are accepted; the OS only knows '/'.
+std::string OsPath(const std::string& path) {
+    std::string result = path;
+    for (char& c : result) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return result;
+}
+
+// The last component of an OS path, ignoring trailing slashes.
+std::string_view LastComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// "." and ".." name folders by reference; only a real dot-name hides an entry.
+bool IsHiddenName(std::string_view name) {
+    return !name.empty() && name[0] == '.' && name != "." && name != ".." && name != "/";
+}
+
+std::uint32_t AttributesFromStat(const struct stat& st, std::string_view name) {
+    std::uint32_t attributes = 0;
+    if (S_ISDIR(st.st_mode)) {
+        attributes |= kDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+        attributes |= kArchive;
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        attributes |= kReadOnly;
+    }
+    if (IsHiddenName(name)) {
+        attributes |= kHidden;
+    }
+    return attributes;
+}
+
+FileTime FileTimeFromTimespec(const struct timespec& ts) {
+    const std::int64_t ticks = static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
+    // Before 1601 there is nothing to give.
+    return ticks < -kUnixEpochTicks ? 0 : static_cast<FileTime>(ticks + kUnixEpochTicks);
+}
+
+struct timespec TimespecFromFileTime(FileTime time) {
+    const std::int64_t unixTicks = static_cast<std::int64_t>(time) - kUnixEpochTicks;
+    std::int64_t seconds = unixTicks / kTicksPerSecond;
+    std::int64_t rest = unixTicks % kTicksPerSecond;
+    if (rest < 0) { // times before 1970: nanoseconds must stay non-negative
+        rest += kTicksPerSecond;
+        --seconds;
+    }
+    struct timespec ts {};
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>(rest * 100);
+    return ts;
+}
+
+unsigned char FoldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool IsContinuationByte(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Wildcard match with ASCII case folding; '?' takes one UTF-8 character. Greedy '*' with a single
+// backtrack point: no allocation, linear in practice.
+bool MatchWildcard(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starP = std::string_view::npos;
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()) {
+            const auto pc = static_cast<unsigned char>(pattern[p]);
+            if (pc == '*') {
+                starP = ++p;
+                starN = n;
+                continue;
+            }
+            if (pc == '?') {
+                ++p;
+                ++n;
+                while (n < name.size() && IsContinuationByte(static_cast<unsigned char>(name[n]))) {
+                    ++n;
+                }
+                continue;
+            }
+            if (FoldAscii(pc) == FoldAscii(static_cast<unsigned char>(name[n]))) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) {
+            return false;
+        }
+        // Let the last '*' take one more byte and try again from there.
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+bool MatchesEverything(std::string_view pattern) {
+    return pattern == "*.*" || pattern.find_first_not_of('*') == std::string_view::npos;
+}
+
+bool HasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// The attribute filter of FindFirst: kinds that the mask does not ask for are skipped.
+bool PassesFilter(std::uint32_t attributes, std::uint32_t mask) {
+    constexpr std::uint32_t kFilteredKinds = kHidden | kSystem | kVolumeLabel | kDirectory;
+    return (attributes & kFilteredKinds & ~mask) == 0;
+}
+
+bool IsLeapYear(std::int64_t year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int DaysInMonth(std::int64_t year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days since 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's days-from-civil).
+constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+constexpr std::int64_t kDays1601 = DaysFromCivil(1601, 1, 1);
+
+struct Fields {
+    std::int64_t year;
+    int month, day, hour, minute, second, milliseconds, dayOfWeek;
+};
+
+Fields SplitFileTime(FileTime time) {
+    const auto ticks = static_cast<std::int64_t>(time);
+    const std::int64_t dayNumber = ticks / kTicksPerDay;
+    const std::int64_t ofDay = ticks % kTicksPerDay;
+    Fields f{};
+    CivilFromDays(kDays1601 + dayNumber, f.year, f.month, f.day);
+    f.hour = static_cast<int>(ofDay / (3600 * kTicksPerSecond));
+    f.minute = static_cast<int>(ofDay / (60 * kTicksPerSecond) % 60);
+    f.second = static_cast<int>(ofDay / kTicksPerSecond % 60);
+    f.milliseconds = static_cast<int>(ofDay / 10'000 % 1000);
+    f.dayOfWeek = static_cast<int>((dayNumber + 1) % 7); // 1601-01-01 was a Monday; 0 is Sunday
+    return f;
+}
+
+// Callers have validated the fields.
+FileTime JoinFileTime(std::int64_t year, int month, int day, int hour, int minute, int second, int milliseconds) {
+    const std::int64_t days = DaysFromCivil(year, month, day) - kDays1601;
+    const std::int64_t seconds = (static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second;
+    return static_cast<FileTime>(days * kTicksPerDay + seconds * kTicksPerSecond + milliseconds * 10'000LL);
+}
+
+bool ValidFields(std::int64_t year, int month, int day, int hour, int minute, int second, int milliseconds) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) && hour < 24 && minute < 60 &&
+           second < 60 && milliseconds < 1000;
+}
+
+// The local offset in force now, in ticks. tzset() so a changed TZ is noticed.
+std::int64_t CurrentOffsetTicks() {
+    tzset();
+    const time_t now = time(nullptr);
+    struct tm local {};
+    if (localtime_r(&now, &local) == nullptr) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond;
+}
+
+bool ShiftFileTime(FileTime in, std::int64_t delta, FileTime& out) {
+    const auto value = static_cast<std::int64_t>(in);
+    if (value < 0 || (delta > 0 && value > kMaxFileTime - delta) || (delta < 0 && value < -delta)) {
+        return false;
+    }
+    out = static_cast<FileTime>(value + delta);
+    return true;
+}
+
+} // namespace
+
+std::uint32_t GetFileAttributes(const std::string& path) {
+    const std::string osPath = OsPath(path);
+    struct stat st {};
+    if (stat(osPath.c_str(), &st) != 0) {
+        return kInvalidAttributes;
+    }
+    return AttributesFromStat(st, LastComponent(osPath));
+}
+
+bool SetFileAttributes(const std::string& path, std::uint32_t attributes) {
+    const std::string osPath = OsPath(path);
+    struct stat st {};
+    if (stat(osPath.c_str(), &st) != 0) {
+        return false;
+    }
+    constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+    mode_t mode = st.st_mode & 07777;
+    if ((attributes & kReadOnly) != 0) {
+        mode &= ~kWriteBits;
+    } else if ((mode & kWriteBits) == 0) {
+        mode |= S_IWUSR;
+    }
+    // The other bits have no POSIX counterpart; an unchanged mode is left untouched.
+    return mode == (st.st_mode & 07777) || chmod(osPath.c_str(), mode) == 0;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(OsPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+    std::string osPath = OsPath(path);
+    while (osPath.size() > 1 && osPath.back() == '/') {
+        osPath.pop_back();
+    }
+    if (osPath.empty()) {
+        return false;
+    }
+    struct stat st {};
+    if (stat(osPath.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    // Create each missing level from the top; an existing one (or a race with another creator) is fine.
+    for (std::size_t slash = osPath.find('/', 1);; slash = osPath.find('/', slash + 1)) {
+        const std::string level = osPath.substr(0, slash);
+        if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    return stat(osPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct DirSearch::Impl {
+    DIR* dir = nullptr;
+    std::string namePattern;
+    bool matchAll = false;
+    std::uint32_t mask = 0;
+    FindDetail detail = FindDetail::Full;
+
+    ~Impl() { CloseDir(); }
+
+    void CloseDir() {
+        if (dir != nullptr) {
+            closedir(dir);
+            dir = nullptr;
+        }
+    }
+
+    // Fills `out` from one directory entry; false when the entry is to be skipped.
+    bool Take(const struct dirent& entry, FindData& out) const {
+        const std::string_view name(entry.d_name);
+        if (!matchAll && !MatchWildcard(namePattern, name)) {
+            return false;
+        }
+        std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
+        bool kindKnown = true;
+        switch (entry.d_type) {
+        case DT_DIR:
+            attributes |= kDirectory;
+            break;
+        case DT_REG:
+            attributes |= kArchive;
+            break;
+        case DT_UNKNOWN:
+        case DT_LNK: // links are followed: only stat knows where they lead
+            kindKnown = false;
+            break;
+        default:
+            break;
+        }
+        // Filter before stat where the kind is known: skipped entries cost nothing more.
+        if (kindKnown && !PassesFilter(attributes, mask)) {
+            return false;
+        }
+        FileTime lastWrite = 0;
+        if (!kindKnown || detail == FindDetail::Full) {
+            struct stat st {};
+            if (fstatat(dirfd(dir), entry.d_name, &st, 0) != 0) {
+                return false; // a dangling link or an entry gone meanwhile
+            }
+            attributes = AttributesFromStat(st, name);
+            if (!kindKnown && !PassesFilter(attributes, mask)) {
+                return false;
+            }
+            if (detail == FindDetail::Full) {
+                lastWrite = FileTimeFromTimespec(st.st_mtim);
+            } else {
+                attributes &= ~kReadOnly; // as KindsOnly promises nothing about it, give nothing
+            }
+        }
+        out.name.assign(name);
+        out.attributes = attributes;
+        out.lastWriteTime = lastWrite;
+        return true;
+    }
+};
+
+DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
+
+DirSearch::~DirSearch() = default;
+
+bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, FindData& out, FindDetail detail) {
+    Impl& impl = *impl_;
+    impl.CloseDir();
+    const std::string osPattern = OsPath(pattern);
+    const auto slash = osPattern.rfind('/');
+    const std::string_view namePattern =
+        slash == std::string::npos ? std::string_view(osPattern) : std::string_view(osPattern).substr(slash + 1);
+    if (namePattern.empty()) {
+        return false;
+    }
+    impl.mask = attributeMask;
+    impl.detail = detail;
+
+    if (!HasWildcard(namePattern)) {
+        // An exact name is looked up directly, as the OS spells it.
+        struct stat st {};
+        if (stat(osPattern.c_str(), &st) != 0) {
+            return false;
+        }
+        const std::uint32_t attributes = AttributesFromStat(st, namePattern);
+        if (!PassesFilter(attributes, attributeMask)) {
+            return false;
+        }
+        out.name.assign(namePattern);
+        out.attributes = detail == FindDetail::Full ? attributes : attributes & ~kReadOnly;
+        out.lastWriteTime = detail == FindDetail::Full ? FileTimeFromTimespec(st.st_mtim) : 0;
+        return true;
+    }
+
+    std::string folder;
+    if (slash == std::string::npos) {
+        folder = ".";
+    } else if (slash == 0) {
+        folder = "/";
+    } else {
+        folder = osPattern.substr(0, slash);
+    }
+    impl.namePattern.assign(namePattern);
+    impl.matchAll = MatchesEverything(namePattern);
+    impl.dir = opendir(folder.c_str());
+    if (impl.dir == nullptr) {
+        return false;
+    }
+    return Next(out);
+}
+
+bool DirSearch::Next(FindData& out) {
+    Impl& impl = *impl_;
+    if (impl.dir == nullptr) {
+        return false;
+    }
+    while (const struct dirent* entry = readdir(impl.dir)) {
+        if (impl.Take(*entry, out)) {
+            return true;
+        }
+    }
+    impl.CloseDir();
+    return false;
+}
+
+void DirSearch::Close() {
+    impl_->CloseDir();
+}
+
+bool GetFolderId(const std::string& path, FolderId& out) {
+    struct stat st {};
+    if (stat(OsPath(path).c_str(), &st) != 0) {
+        return false;
+    }
+    out.volume = static_cast<std::uint64_t>(st.st_dev);
+    out.index = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+    return MatchesEverything(pattern) || MatchWildcard(pattern, name);
+}
+
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
+    // Opening for writing makes a folder fail, as CreateFile without backup rights would for writing.
+    const int fd = open(OsPath(path).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return static_cast<std::uint32_t>(errno);
+    }
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = TimespecFromFileTime(utc);
+    std::uint32_t result = 0;
+    if (futimens(fd, times) != 0) {
+        result = static_cast<std::uint32_t>(errno);
+    }
+    close(fd);
+    return result;
+}
+
+bool FileTimeToLocalFileTime(FileTime utc, FileTime& local) {
+    return ShiftFileTime(utc, CurrentOffsetTicks(), local);
+}
+
+bool LocalFileTimeToFileTime(FileTime local, FileTime& utc) {
+    return ShiftFileTime(local, -CurrentOffsetTicks(), utc);
+}
+
+bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
+    if (time > static_cast<FileTime>(kMaxFileTime)) {
+        return false;
+    }
+    const Fields f = SplitFileTime(time);
+    out.year = static_cast<std::uint16_t>(f.year);
+    out.month = static_cast<std::uint16_t>(f.month);
+    out.dayOfWeek = static_cast<std::uint16_t>(f.dayOfWeek);
+    out.day = static_cast<std::uint16_t>(f.day);
+    out.hour = static_cast<std::uint16_t>(f.hour);
+    out.minute = static_cast<std::uint16_t>(f.minute);
+    out.second = static_cast<std::uint16_t>(f.second);
+    out.milliseconds = static_cast<std::uint16_t>(f.milliseconds);
+    return true;
+}
+
+bool SystemTimeToFileTime(const SystemTime& in, FileTime& out) {
+    if (in.year < 1601 || in.year > 30827 ||
+        !ValidFields(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
+        return false;
+    }
+    out = JoinFileTime(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds);
+    return true;
+}
+
+bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t& dosTime) {
+    if (time > static_cast<FileTime>(kMaxFileTime)) {
+        return false;
+    }
+    const Fields f = SplitFileTime(time);
+    if (f.year < 1980 || f.year > 2107) {
+        return false;
+    }
+    dosDate = static_cast<std::uint16_t>(((f.year - 1980) << 9) | (f.month << 5) | f.day);
+    dosTime = static_cast<std::uint16_t>((f.hour << 11) | (f.minute << 5) | (f.second / 2));
+    return true;
+}
+
+bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out) {
+    const int year = 1980 + (dosDate >> 9);
+    const int month = (dosDate >> 5) & 0x0F;
+    const int day = dosDate & 0x1F;
+    const int hour = dosTime >> 11;
+    const int minute = (dosTime >> 5) & 0x3F;
+    const int second = (dosTime & 0x1F) * 2;
+    if (!ValidFields(year, month, day, hour, minute, second, 0)) {
+        return false;
+    }
+    out = JoinFileTime(year, month, day, hour, minute, second, 0);
+    return true;
+}
+
+std::string LocalAppDataFolder() {
+    std::string folder;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        folder = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0') {
+            const struct passwd* pw = getpwuid(getuid());
+            home = pw != nullptr ? pw->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] == '\0') {
+            return {};
+        }
+        folder = home;
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        if (folder != "/") {
+            folder += '/';
+        }
+        folder += ".config";
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+std::string ProgramFilePath() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+char PathSeparator() {
+    return '/';
+}
+
+} // namespace morvane::platform

@@ -1,0 +1,213 @@
+// Attributes, existence, folder creation, folder identity and last-write time on the POSIX side.
+
+#include "TempFolder.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvane::platform {
+namespace {
+
+using test::TempFolder;
+
+std::string WithBackslashes(std::string path) {
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.Path().empty());
+        file = dir.MakeFile("tree.aldf");
+        folder = dir.MakeFolder("sub");
+        hiddenFile = dir.MakeFile(".hidden.aldf");
+        hiddenFolder = dir.MakeFolder(".config");
+        readOnly = dir.MakeFile("locked.aldf");
+        ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+        ASSERT_EQ(symlink(folder.c_str(), (dir / "folderlink").c_str()), 0);
+        ASSERT_EQ(symlink(file.c_str(), (dir / "filelink").c_str()), 0);
+        ASSERT_EQ(symlink((dir / "gone").c_str(), (dir / "dangling").c_str()), 0);
+    }
+
+    TempFolder dir;
+    std::string file, folder, hiddenFile, hiddenFolder, readOnly;
+};
+
+TEST_F(FileSystemTest, AttributesAndExistence) {
+    struct Case {
+        std::string path;
+        std::uint32_t attributes;
+        bool exists;
+    };
+    const Case cases[] = {
+        {file, kArchive, true},
+        {folder, kDirectory, false},
+        {folder + "/", kDirectory, false},
+        {hiddenFile, kArchive | kHidden, true},
+        {hiddenFolder, kDirectory | kHidden, false},
+        {readOnly, kArchive | kReadOnly, true},
+        {dir / "folderlink", kDirectory, false},
+        {dir / "filelink", kArchive, true},
+        {dir / "dangling", kInvalidAttributes, false},
+        {dir / "missing.aldf", kInvalidAttributes, false},
+        {"", kInvalidAttributes, false},
+        // Backslashes separate folders too; a drive prefix is just a name that does not exist here.
+        {WithBackslashes(file), kArchive, true},
+        {WithBackslashes(hiddenFolder), kDirectory | kHidden, false},
+        {"\\", kDirectory, false},
+        {"C:\\Aldfaer", kInvalidAttributes, false},
+        {folder + "/.", kDirectory, false}, // "." and ".." are references, not hidden names
+        {hiddenFolder + "/..", kDirectory, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(GetFileAttributes(c.path), c.attributes);
+        EXPECT_EQ(FileExists(c.path), c.exists);
+    }
+}
+
+TEST_F(FileSystemTest, SetAndClearReadOnly) {
+    struct Case {
+        mode_t before;
+        std::uint32_t set;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {0644, kArchive | kReadOnly, 0444}, // every write bit goes
+        {0664, kReadOnly, 0444},
+        {0444, kArchive, 0644}, // clearing adds the owner's write bit only
+        {0440, 0, 0640},
+        {0464, kArchive, 0464}, // a group write bit already means not read-only
+        {0640, kArchive, 0640}, // nothing to change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.before << " with " << c.set);
+        ASSERT_EQ(chmod(file.c_str(), c.before), 0);
+        EXPECT_TRUE(SetFileAttributes(WithBackslashes(file), c.set));
+        EXPECT_EQ(ModeOf(file), c.after);
+        EXPECT_EQ(GetFileAttributes(file) & kReadOnly, c.set & kReadOnly);
+    }
+    EXPECT_FALSE(SetFileAttributes(dir / "missing.aldf", kArchive));
+}
+
+TEST_F(FileSystemTest, ForceDirectories) {
+    EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));
+    EXPECT_EQ(GetFileAttributes(dir / "a/b/c"), kDirectory);
+    EXPECT_TRUE(ForceDirectories(WithBackslashes(dir / "a/b/c/d\\e\\")));
+    EXPECT_EQ(GetFileAttributes(dir / "a/b/c/d/e"), kDirectory);
+    EXPECT_TRUE(ForceDirectories(folder)); // already there
+    EXPECT_FALSE(ForceDirectories(file));  // a file stands in the way
+    EXPECT_FALSE(ForceDirectories(file + "/below"));
+    EXPECT_FALSE(ForceDirectories(""));
+}
+
+TEST_F(FileSystemTest, FolderIdFollowsLinks) {
+    FolderId direct, throughLink, other, viaBackslash;
+    ASSERT_TRUE(GetFolderId(folder, direct));
+    ASSERT_TRUE(GetFolderId(dir / "folderlink", throughLink));
+    ASSERT_TRUE(GetFolderId(hiddenFolder, other));
+    ASSERT_TRUE(GetFolderId(WithBackslashes(dir / "folderlink"), viaBackslash));
+    EXPECT_EQ(direct, throughLink);
+    EXPECT_EQ(direct, viaBackslash);
+    EXPECT_FALSE(direct == other);
+    EXPECT_FALSE(GetFolderId(dir / "missing", other));
+}
+
+TEST_F(FileSystemTest, SetLastWriteTimeIsExactAndLeavesAccessTime) {
+    // 2024-12-05 10:15:33.1234567 UTC and 1960-06-01 08:30:15.0000001 UTC (before the Unix epoch).
+    struct Case {
+        FileTime time;
+        time_t seconds;
+        long nanoseconds;
+    };
+    const Case cases[] = {
+        {133778673331234567ULL, 1733393733, 123456700},
+        {113420178150000001ULL, -302455785, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        const struct timespec access[2] = {{1000000000, 5}, {0, UTIME_OMIT}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), access, 0), 0);
+        EXPECT_EQ(SetLastWriteTime(WithBackslashes(file), c.time), 0U);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, c.seconds);
+        EXPECT_EQ(st.st_mtim.tv_nsec, c.nanoseconds);
+        EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+        EXPECT_EQ(st.st_atim.tv_nsec, 5);
+    }
+}
+
+TEST_F(FileSystemTest, SetLastWriteTimeFailsWithErrorCode) {
+    EXPECT_EQ(SetLastWriteTime(dir / "missing.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ENOENT));
+    EXPECT_EQ(SetLastWriteTime(folder, 133778673320000000ULL), static_cast<std::uint32_t>(EISDIR));
+}
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(PlatformPaths, LocalAppDataFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/tmp/cfg", "/home/anna", "/tmp/cfg/"},
+        {"/tmp/cfg/", "/home/anna", "/tmp/cfg/"},
+        {"relative/cfg", "/home/anna", "/home/anna/.config/"}, // only an absolute XDG_CONFIG_HOME counts
+        {"", "/home/anna/", "/home/anna/.config/"},
+        {nullptr, "/home/anna", "/home/anna/.config/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.xdg ? c.xdg : "(unset)") << " " << c.home);
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(LocalAppDataFolder(), c.expected);
+    }
+}
+
+TEST(PlatformPaths, ProgramFilePathNamesThisTest) {
+    const std::string path = ProgramFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_NE(path.find("platform_tests"), std::string::npos) << path;
+    EXPECT_EQ(PathSeparator(), '/');
+}
+
+} // namespace
+} // namespace morvane::platform
