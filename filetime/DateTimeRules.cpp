@@ -1,0 +1,191 @@
+#include "filetime/DateTimeRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+// Day 0 of TDateTime (30 December 1899) counted from 1 January 1970.
+constexpr std::int64_t kUnixDayOfDay0 = -25'569;
+// At or below this every date field decodes as 0 (1 January 0001 and earlier).
+constexpr TDateTime kDecodeFloor = -693'594.0;
+// The last millisecond of 31 December 9999; decoding never goes past it.
+constexpr TDateTime kDecodeCeiling = 2'958'465.99999999;
+constexpr TDateTime kHalfMillisecond = 1.0 / 172'800'000.0;
+
+// Days between 1970-01-01 and the given proleptic Gregorian date (H. Hinnant's days_from_civil).
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146'097 + static_cast<std::int64_t>(doe) - 719'468;
+}
+
+// The inverse of DaysFromCivil.
+DateFields CivilFromDays(std::int64_t z) {
+    z += 719'468;
+    const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+    const auto doe = static_cast<unsigned>(z - era * 146'097);
+    const unsigned yoe = (doe - doe / 1'460 + doe / 36'524 - doe / 146'096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+    return {static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(m), static_cast<std::uint16_t>(d)};
+}
+
+// The encoders' date clamps, in their fixed order: nothing before 31 December 1899, nothing after
+// 31 December 9999, impossible days cut to the month's last day.
+DateFields ClampDate(DateFields f) {
+    f.year = std::clamp<std::uint16_t>(f.year, 1899, 9999);
+    f.month = std::clamp<std::uint16_t>(f.month, 1, 12);
+    if (f.year == 1899 && f.month < 12) {
+        f.month = 12;
+    }
+    const auto length = static_cast<std::uint16_t>(MonthLength(f.year, f.month));
+    f.day = std::clamp<std::uint16_t>(f.day, 1, length);
+    if (f.year == 1899 && f.month == 12) {
+        f.day = 31;
+    }
+    return f;
+}
+
+TimeFields ClampTime(TimeFields f) {
+    f.hour = std::min<std::uint16_t>(f.hour, 23);
+    f.minute = std::min<std::uint16_t>(f.minute, 59);
+    f.second = std::min<std::uint16_t>(f.second, 59);
+    f.millisecond = std::min<std::uint16_t>(f.millisecond, 999);
+    return f;
+}
+
+TDateTime EncodeValidDate(const DateFields& f) {
+    return static_cast<TDateTime>(DaysFromCivil(f.year, f.month, f.day) - kUnixDayOfDay0);
+}
+
+} // namespace
+
+bool IsLeapYear(std::uint16_t year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int MonthLength(std::uint16_t year, std::uint16_t month) {
+    static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // Callers give months 1..12; anything else is kept inside the table rather than read past it.
+    const int index = std::clamp<int>(month, 1, 12) - 1;
+    return index == 1 && IsLeapYear(year) ? 29 : kLengths[index];
+}
+
+int DaysInMonthOf(TDateTime value) {
+    const DateFields f = DecodeDate(value);
+    return MonthLength(f.year, f.month);
+}
+
+TDateTime SafeEncodeDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+    return EncodeValidDate(ClampDate({year, month, day}));
+}
+
+TDateTime SafeEncodeTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second, std::uint16_t millisecond) {
+    const TimeFields f = ClampTime({hour, minute, second, millisecond});
+    const std::int64_t ms = f.hour * 3'600'000LL + f.minute * 60'000LL + f.second * 1'000LL + f.millisecond;
+    return static_cast<TDateTime>(ms) / static_cast<TDateTime>(kMsPerDay);
+}
+
+TDateTime SafeEncodeDateTime(std::uint16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t hour,
+                             std::uint16_t minute, std::uint16_t second, std::uint16_t millisecond) {
+    const TDateTime d = SafeEncodeDate(year, month, day);
+    const TDateTime t = SafeEncodeTime(hour, minute, second, millisecond);
+    // The date part never borrows from the time part, whatever the signs.
+    return std::trunc(d) + (t - std::trunc(t));
+}
+
+DateFields DecodeDate(TDateTime value) {
+    if (!(value > kDecodeFloor)) { // also NaN
+        return {};
+    }
+    value += value > 0 ? kHalfMillisecond : -kHalfMillisecond;
+    value = std::min(value, kDecodeCeiling);
+    return CivilFromDays(static_cast<std::int64_t>(std::trunc(value)) + kUnixDayOfDay0);
+}
+
+TimeFields DecodeTime(TDateTime value) {
+    const TDateTime scaled = value * static_cast<TDateTime>(kMsPerDay);
+    // Far outside any date (or NaN) there is no meaningful time of day; keep llround defined.
+    if (!(std::fabs(scaled) < 9.0e18)) {
+        return {};
+    }
+    const std::int64_t ms = std::llabs(std::llround(scaled)) % kMsPerDay;
+    return {static_cast<std::uint16_t>(ms / 3'600'000), static_cast<std::uint16_t>(ms / 60'000 % 60),
+            static_cast<std::uint16_t>(ms / 1'000 % 60), static_cast<std::uint16_t>(ms % 1'000)};
+}
+
+DateFields SafeDecodeDate(TDateTime value) {
+    return ClampDate(DecodeDate(value));
+}
+
+TimeFields SafeDecodeTime(TDateTime value) {
+    return ClampTime(DecodeTime(value));
+}
+
+PackedFileDate PackFileDate(TDateTime value) {
+    const DateFields d = DecodeDate(value);
+    if (d.year < 1980 || d.year > 2099) {
+        return 0;
+    }
+    const TimeFields t = DecodeTime(value);
+    const std::uint32_t date = d.day + d.month * 32u + (d.year - 1980u) * 512u;
+    const std::uint32_t time = t.second / 2u + t.minute * 32u + t.hour * 2048u;
+    // From 2044 on the top bit is set: the signed value is negative, which reads as "no date".
+    return static_cast<PackedFileDate>(date << 16 | time);
+}
+
+TDateTime UnpackFileDate(PackedFileDate packed) {
+    const auto bits = static_cast<std::uint32_t>(packed);
+    const auto field = [bits](int shift, std::uint32_t mask) {
+        return static_cast<std::uint16_t>(bits >> shift & mask);
+    };
+    const TDateTime time =
+        SafeEncodeTime(field(11, 0x1F), field(5, 0x3F), static_cast<std::uint16_t>(2 * field(0, 0x1F)), 0);
+    const TDateTime date =
+        SafeEncodeDate(static_cast<std::uint16_t>(1980 + field(25, 0x7F)), field(21, 0x0F), field(16, 0x1F));
+    return date + time;
+}
+
+TDateTime FileTimeToLocalDateTime(const FileTime& utc) {
+    platform::SystemTime st;
+    st.year = 1899;
+    st.month = 12;
+    st.day = 31;
+    FileTime local = 0;
+    if (platform::FileTimeToLocalFileTime(utc, local)) {
+        // A failure here leaves whatever fields it gave; the clamps below keep them valid.
+        platform::FileTimeToSystemTime(local, st);
+    }
+    return SafeEncodeDateTime(st.year, st.month, st.day, st.hour, st.minute, st.second, st.milliseconds);
+}
+
+FileTime DateTimeToUtcFileTime(TDateTime value) {
+    const DateFields d = SafeDecodeDate(value);
+    const TimeFields t = SafeDecodeTime(value);
+    platform::SystemTime st;
+    st.year = d.year;
+    st.month = d.month;
+    st.day = d.day;
+    st.hour = t.hour;
+    st.minute = t.minute;
+    st.second = t.second;
+    st.milliseconds = t.millisecond;
+    FileTime local = 0;
+    FileTime utc = 0;
+    if (!platform::SystemTimeToFileTime(st, local) || !platform::LocalFileTimeToFileTime(local, utc)) {
+        return 0;
+    }
+    return utc;
+}
+
+} // namespace morvane
