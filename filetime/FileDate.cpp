@@ -1,0 +1,54 @@
+#include "filetime/FileDate.h"
+
+namespace morvane {
+
+namespace {
+// Windows' ERROR_INVALID_PARAMETER: the packed value is no date the file system can take.
+constexpr std::uint32_t kInvalidParameter = 87;
+} // namespace
+
+PackedFileDate ReadFileDate(const std::string& path) {
+    platform::FindData entry;
+    bool found = false;
+    {
+        // A directory search gives the time without opening the file, so a tree that another
+        // program holds locked can still be read.
+        platform::DirSearch search;
+        found = search.First(path, platform::kAnyFile, entry);
+        search.Close();
+    }
+    if (!found || (entry.attributes & platform::kDirectory) != 0) {
+        return -1;
+    }
+    FileTime local = 0;
+    std::uint16_t dosDate = 0;
+    std::uint16_t dosTime = 0;
+    if (!platform::FileTimeToLocalFileTime(entry.lastWriteTime, local) ||
+        !platform::FileTimeToDosDateTime(local, dosDate, dosTime)) {
+        return -1;
+    }
+    return static_cast<PackedFileDate>(static_cast<std::uint32_t>(dosDate) << 16 | dosTime);
+}
+
+std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed) {
+    // Unsigned halves: 2044..2107 have the top bit set and are written like any other year.
+    const auto bits = static_cast<std::uint32_t>(packed);
+    FileTime local = 0;
+    FileTime utc = 0;
+    if (!platform::DosDateTimeToFileTime(static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits),
+                                         local) ||
+        !platform::LocalFileTimeToFileTime(local, utc)) {
+        return kInvalidParameter;
+    }
+    return platform::SetLastWriteTime(path, utc);
+}
+
+bool SetTreeFileDate(const std::string& path, PackedFileDate packed) {
+    // A missing file gives all ones, read-only bit included, and is refused here too.
+    if ((platform::GetFileAttributes(path) & platform::kReadOnly) != 0) {
+        return false;
+    }
+    return WriteFileDate(path, packed) == 0;
+}
+
+} // namespace morvane
