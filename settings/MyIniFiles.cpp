@@ -1,0 +1,363 @@
+#include "settings/MyIniFiles.h"
+
+#include "platform/Platform.h"
+
+#include <optional>
+#include <utility>
+
+namespace morvane {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+char FoldAsciiLetter(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `trimmed` is a trimmed line that begins with '['.
+std::string_view SectionName(std::string_view trimmed) {
+    const auto close = trimmed.find(']');
+    return close == std::string_view::npos ? std::string_view{} : Trim(trimmed.substr(1, close - 1));
+}
+
+// Key and raw value of a trimmed key line; a line without '=' has an empty key and no value.
+std::pair<std::string_view, std::string_view> SplitKeyLine(std::string_view trimmed) {
+    const auto eq = trimmed.find('=');
+    if (eq == std::string_view::npos) {
+        return {};
+    }
+    return {Trim(trimmed.substr(0, eq)), trimmed.substr(eq + 1)};
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) {
+        return std::nullopt;
+    }
+    std::int64_t magnitude = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > std::int64_t{1} << 31) {
+            return std::nullopt;
+        }
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8. A surrogate without its partner becomes its own three-byte sequence (as in
+// WTF-8), so it is written back unchanged. A final odd byte holds no character and is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    const auto unitAt = [&](std::size_t i) -> std::uint32_t {
+        const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+        const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
+    };
+    const std::size_t count = bytes.size() / 2;
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t cp = unitAt(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count) {
+            const std::uint32_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+// Length of the UTF-8 (or WTF-8) sequence at `i` and its code point; 0 when the byte there starts
+// no valid sequence.
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const auto isTail = [&](std::size_t k) { return k < s.size() && (at(k) & 0xC0) == 0x80; };
+    const unsigned char b0 = at(i);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF && isTail(i + 1)) {
+        cp = (b0 & 0x1Fu) << 6 | (at(i + 1) & 0x3Fu);
+        return 2;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF && isTail(i + 1) && isTail(i + 2) && (b0 != 0xE0 || at(i + 1) >= 0xA0)) {
+        cp = (b0 & 0x0Fu) << 12 | (at(i + 1) & 0x3Fu) << 6 | (at(i + 2) & 0x3Fu);
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4 && isTail(i + 1) && isTail(i + 2) && isTail(i + 3) &&
+        (b0 != 0xF0 || at(i + 1) >= 0x90) && (b0 != 0xF4 || at(i + 1) < 0x90)) {
+        cp = (b0 & 0x07u) << 18 | (at(i + 1) & 0x3Fu) << 12 | (at(i + 2) & 0x3Fu) << 6 | (at(i + 3) & 0x3Fu);
+        return 4;
+    }
+    return 0;
+}
+
+// UTF-8 to UTF-16. Bytes that are no valid UTF-8 (only possible in text a caller wrote) become U+FFFD.
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    const auto put = [&](std::uint32_t unit) {
+        const auto hi = static_cast<char>(unit >> 8);
+        const auto lo = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t length = DecodeUtf8(text, i, cp);
+        if (length == 0) {
+            put(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += length;
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TIniFile::TIniFile(std::string fileName) : FileName(std::move(fileName)) {
+    std::string bytes;
+    switch (platform::ReadWholeFile(FileName, bytes)) {
+    case platform::ReadResult::Ok:
+        Parse(bytes);
+        break;
+    case platform::ReadResult::Missing:
+        break;
+    case platform::ReadResult::Failed:
+        // Saving would replace a file we never saw with the few keys written here.
+        canSave_ = false;
+        break;
+    }
+}
+
+TIniFile TIniFile::FromBytes(std::string fileName, std::string_view content) {
+    TIniFile ini;
+    ini.FileName = std::move(fileName);
+    ini.Parse(content);
+    return ini;
+}
+
+void TIniFile::Parse(std::string_view content) {
+    std::string decoded;
+    std::string_view text = content;
+    if (content.starts_with(kUtf8Bom)) {
+        bom_ = true;
+        text.remove_prefix(kUtf8Bom.size());
+    } else if (content.starts_with(kUtf16LEBom) || content.starts_with(kUtf16BEBom)) {
+        bom_ = true;
+        const bool bigEndian = content.starts_with(kUtf16BEBom);
+        encoding_ = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
+        decoded = Utf16ToUtf8(content.substr(2), bigEndian);
+        text = decoded;
+    }
+
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            continue;
+        }
+        Lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        Lines.emplace_back(text.substr(start));
+    }
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
+    bool inSection = false;
+    for (const std::string& line : Lines) {
+        const std::string_view trimmed = Trim(line);
+        if (trimmed.empty()) {
+            continue;
+        }
+        if (trimmed.front() == '[') {
+            inSection = SameName(SectionName(trimmed), section);
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        const auto [lineKey, rawValue] = SplitKeyLine(trimmed);
+        if (!SameName(lineKey, key)) {
+            continue;
+        }
+        std::string_view value = Trim(rawValue);
+        if (value.starts_with('"')) {
+            value.remove_prefix(1);
+        }
+        if (value.ends_with('"')) {
+            value.remove_suffix(1);
+        }
+        return std::string(value);
+    }
+    return def;
+}
+
+std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
+    const std::string text = ReadString(section, key, std::to_string(def));
+    return ParseInt32(Trim(text)).value_or(def);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    const std::string text = ReadString(section, key, "-1");
+    const std::string_view trimmed = Trim(text);
+    if (trimmed == "1") {
+        return true;
+    }
+    if (trimmed == "0") {
+        return false;
+    }
+    return def;
+}
+
+void TIniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    std::string newLine;
+    newLine.append(key).append("=").append(value);
+
+    bool inSection = false;
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        const std::string_view trimmed = Trim(Lines[i]);
+        if (trimmed.empty()) {
+            continue;
+        }
+        if (trimmed.front() == '[') {
+            if (SameName(SectionName(trimmed), section)) {
+                inSection = true;
+            } else if (inSection) {
+                // The first block of the section ends without the key: the key goes there, so
+                // reads find it before any later repeat of the section.
+                Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(i), std::move(newLine));
+                return;
+            }
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        const std::string_view lineKey = SplitKeyLine(trimmed).first;
+        if (SameName(lineKey, key)) {
+            std::string replaced;
+            replaced.append(lineKey).append("=").append(value);
+            Lines[i] = std::move(replaced);
+            return;
+        }
+    }
+    if (!inSection) {
+        std::string header = "[";
+        header.append(Trim(section)).append("]");
+        Lines.push_back(std::move(header));
+    }
+    Lines.push_back(std::move(newLine));
+}
+
+std::string TIniFile::Serialize() const {
+    std::string text;
+    for (const std::string& line : Lines) {
+        text.append(line).append("\r\n");
+    }
+    switch (encoding_) {
+    case Encoding::Utf16LE:
+        return std::string(bom_ ? kUtf16LEBom : "") + Utf8ToUtf16(text, false);
+    case Encoding::Utf16BE:
+        return std::string(bom_ ? kUtf16BEBom : "") + Utf8ToUtf16(text, true);
+    case Encoding::Utf8:
+        break;
+    }
+    return bom_ ? std::string(kUtf8Bom) + text : text;
+}
+
+void TIniFile::Save() {
+    if (!canSave_) {
+        return;
+    }
+    if (ClearAttributes) {
+        // Clears read-only, hidden and system so the write below can go through; a file that does
+        // not exist yet simply fails here.
+        platform::SetFileAttributes(FileName, platform::kArchive);
+    }
+    platform::ReplaceFileContents(FileName, Serialize());
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    SetValue(section, key, value);
+    Save();
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+} // namespace morvane
