@@ -9,13 +9,16 @@
 
 namespace morvane {
 
-// Called once per folder before it is searched, with the folder and the number of files found so far.
+// Called once per folder just before it is searched (not for a folder skipped as already searched),
+// with the folder as it is searched (ending in a backslash) and the number of files found so far.
 // Runs on the searching thread.
 using FolderVisitor = std::function<void(const std::string& folder, std::size_t found)>;
 
 struct FindTreeOptions {
-    FolderVisitor onFolder;                // may be empty
-    const std::atomic<bool>* stop = nullptr; // when set and true, the search ends early, keeping what it found
+    FolderVisitor onFolder; // may be empty
+    // When set and true, the search ends early, keeping what it found. It is looked at before each
+    // folder and again after onFolder, so a callback that sets it stops before that folder is read.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Appends to `list` the full paths of the entries matching `mask` (without regard to case) in

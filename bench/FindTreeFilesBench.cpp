@@ -1,0 +1,240 @@
+// Times FindTreeFiles against `find DIR -iname '*.ald*'` on a synthetic tree built in a temporary
+// folder, alternating the two so that both see the same cache state, and prints the medians.
+//
+// Usage: bench_find_tree_files [--folders N] [--files N] [--runs N] [--only-ours] [--keep]
+
+#include "trees/FindTreeFiles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    int folders = 20000;
+    int filesPerFolder = 10;
+    int runs = 7;
+    bool onlyOurs = false; // for profiling runs
+    bool keep = false;
+};
+
+struct TreeStats {
+    std::size_t folders = 0;
+    std::size_t entries = 0;
+    std::size_t treeFiles = 0; // what FindTreeFiles must list
+};
+
+void Touch(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    ::close(fd);
+}
+
+void MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+}
+
+// A random recursive tree: folder i hangs below a random earlier folder, which gives a few wide
+// folders near the top and depths up to about twenty. Every folder holds the same number of
+// files; about one in thirty is a tree file, and some are hidden. One folder in a hundred also
+// gets a small dot folder, which the search skips and find does not.
+TreeStats MakeTree(const std::string& root, const Settings& settings) {
+    std::mt19937 random(20240607);
+    TreeStats stats;
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(settings.folders));
+    paths.push_back(root);
+    MakeFolder(root);
+    for (int i = 1; i < settings.folders; ++i) {
+        const std::size_t parent = std::uniform_int_distribution<std::size_t>(0, paths.size() - 1)(random);
+        paths.push_back(paths[parent] + "/d" + std::to_string(i));
+        MakeFolder(paths.back());
+        ++stats.entries;
+    }
+    stats.folders = paths.size();
+
+    std::uniform_int_distribution<int> kind(0, 299);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (int f = 0; f < settings.filesPerFolder; ++f) {
+            const int k = kind(random);
+            std::string name = std::to_string(f).insert(0, 1, 'f');
+            if (k < 8) {
+                name += ".aldf";
+                ++stats.treeFiles;
+            } else if (k < 10) {
+                name += ".ALDF";
+                ++stats.treeFiles;
+            } else if (k < 13) {
+                name = std::string(".h").append(name).append(".aldf"); // hidden tree file: not listed
+            } else if (k < 16) {
+                name = std::string(".h").append(name).append(".txt");
+            } else {
+                name += k % 2 == 0 ? ".txt" : ".jpg";
+            }
+            Touch(paths[i] + "/" + name);
+            ++stats.entries;
+        }
+        if (i % 100 == 50) {
+            const std::string dot = paths[i] + "/.git";
+            MakeFolder(dot);
+            ++stats.entries;
+            ++stats.folders;
+            for (int f = 0; f < 5; ++f) {
+                Touch(dot + "/o" + std::to_string(f) + (f == 0 ? ".aldf" : ""));
+                ++stats.entries;
+            }
+        }
+    }
+    return stats;
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double TimeOurs(const std::string& root, std::size_t& found) {
+    const auto start = Clock::now();
+    std::vector<std::string> list;
+    morvane::FindTreeFiles(list, root, "*.ald*");
+    const auto end = Clock::now();
+    found = list.size();
+    return Seconds(end - start);
+}
+
+double TimeFind(const std::string& root) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string rootArg = root;
+    std::string findArg = "find", inameArg = "-iname", maskArg = "*.ald*";
+    char* argv[] = {findArg.data(), rootArg.data(), inameArg.data(), maskArg.data(), nullptr};
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
+    int status = 0;
+    if (rc == 0) {
+        ::waitpid(pid, &status, 0);
+    }
+    const auto end = Clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "find failed\n");
+        std::exit(2);
+    }
+    return Seconds(end - start);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+Settings ParseArgs(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto number = [&]() {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a number\n", arg.c_str());
+                std::exit(2);
+            }
+            return std::max(1, std::atoi(argv[++i]));
+        };
+        if (arg == "--folders") {
+            s.folders = number();
+        } else if (arg == "--files") {
+            s.filesPerFolder = number();
+        } else if (arg == "--runs") {
+            s.runs = number();
+        } else if (arg == "--only-ours") {
+            s.onlyOurs = true;
+        } else if (arg == "--keep") {
+            s.keep = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--folders N] [--files N] [--runs N] [--only-ours] [--keep]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Settings settings = ParseArgs(argc, argv);
+
+    std::string base = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
+    if (::mkdtemp(base.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const std::string root = base + "/tree";
+
+    const auto buildStart = Clock::now();
+    const TreeStats stats = MakeTree(root, settings);
+    std::printf("tree: %zu folders, %zu entries, %zu tree files to list (built in %.1f s in %s)\n", stats.folders,
+                stats.entries, stats.treeFiles, Seconds(Clock::now() - buildStart), root.c_str());
+
+    // Untimed first pass of each, so both start from a warm cache.
+    std::size_t found = 0;
+    TimeOurs(root, found);
+    if (!settings.onlyOurs) {
+        TimeFind(root);
+    }
+
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int run = 0; run < settings.runs; ++run) {
+        ours.push_back(TimeOurs(root, found));
+        if (found != stats.treeFiles) {
+            std::fprintf(stderr, "FindTreeFiles listed %zu files, expected %zu\n", found, stats.treeFiles);
+            return 1;
+        }
+        if (!settings.onlyOurs) {
+            theirs.push_back(TimeFind(root));
+        }
+    }
+
+    std::printf("FindTreeFiles: median %.1f ms over %d runs (min %.1f, max %.1f)\n", Median(ours) * 1e3, settings.runs,
+                *std::min_element(ours.begin(), ours.end()) * 1e3, *std::max_element(ours.begin(), ours.end()) * 1e3);
+    if (!settings.onlyOurs) {
+        std::printf("find -iname:   median %.1f ms over %d runs (min %.1f, max %.1f)\n", Median(theirs) * 1e3,
+                    settings.runs, *std::min_element(theirs.begin(), theirs.end()) * 1e3,
+                    *std::max_element(theirs.begin(), theirs.end()) * 1e3);
+        std::printf("ratio FindTreeFiles/find: %.2f\n", Median(ours) / Median(theirs));
+    }
+
+    if (settings.keep) {
+        std::printf("kept %s\n", base.c_str());
+    } else {
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+    return 0;
+}

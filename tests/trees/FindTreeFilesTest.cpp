@@ -1,0 +1,217 @@
+#include "trees/FindTreeFiles.h"
+
+#include "platform/Platform.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+const std::string kMask = "*.ald*";
+
+std::vector<std::string> Find(const std::string& folder, const FindTreeOptions& options = {}) {
+    std::vector<std::string> list;
+    FindTreeFiles(list, folder, kMask, options);
+    return list;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+// What the search should give, worked out from the directory listing in the order the OS gives it:
+// the tree files and, for each folder entered, the number of files listed before it.
+struct Expected {
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::size_t>> folders;
+};
+
+void ExpectedWalk(const fs::path& osFolder, const std::string& shown, Expected& out) {
+    out.folders.emplace_back(shown, out.files.size());
+    std::vector<std::string> subfolders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(osFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory()) {
+            if (name.front() != '.') {
+                subfolders.push_back(name);
+            }
+            continue;
+        }
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool hidden = (platform::GetFileAttributes(entry.path().string()) & platform::kHidden) != 0;
+        if (!hidden && lower.find(".ald") != std::string::npos) {
+            out.files.push_back(shown + name);
+        }
+    }
+    for (const std::string& name : subfolders) {
+        ExpectedWalk(osFolder / name, shown + name + "\\", out);
+    }
+}
+
+// Enough names per folder that the listing order differs from both creation and sorted order.
+void MakeTree(const TempFolder& temp) {
+    for (const char* name : {"t1.aldf", "t2.aldf", "t3.aldf", "t4.aldf", "t5.aldf", "t6.aldf", "Z.ALDF", "m.ald",
+                             "k.aldx", "notes.txt", "readme", ".hidden.aldf"}) {
+        temp.File(std::string("tree/") + name);
+    }
+    for (const char* name : {"t1.aldf", "t2.aldf", "t3.aldf", "t4.aldf", "deep/t1.aldf", "deep/t2.aldf", "deep/t3.aldf",
+                             "deep/deeper/d.aldf", "deep/deeper/e.txt"}) {
+        temp.File(std::string("tree/b/") + name);
+    }
+    temp.File("tree/a/a1.aldf");
+    temp.File("tree/a/a2.aldf");
+    temp.Folder("tree/c");
+    temp.File("tree/x.aldf/inner1.aldf");
+    temp.File("tree/x.aldf/inner2.ALDF");
+    temp.File("tree/.git/dot.aldf");
+    temp.File("tree/b/.cache/dot.aldf");
+}
+
+TEST(FindTreeFiles, PreOrderInListingOrderWithTheFilterRules) {
+    TempFolder temp;
+    MakeTree(temp);
+    const std::string root = temp.path() + "/tree";
+
+    std::vector<std::pair<std::string, std::size_t>> visited;
+    FindTreeOptions options;
+    options.onFolder = [&](const std::string& folder, std::size_t found) { visited.emplace_back(folder, found); };
+    const std::vector<std::string> list = Find(root, options);
+
+    Expected expected;
+    ExpectedWalk(root, root + "\\", expected);
+    EXPECT_EQ(list, expected.files);
+    EXPECT_EQ(visited, expected.folders);
+
+    // The rules, spelled out, so a failure says which one broke.
+    EXPECT_TRUE(Contains(list, root + "\\Z.ALDF"));
+    EXPECT_TRUE(Contains(list, root + "\\m.ald"));
+    EXPECT_FALSE(Contains(list, root + "\\.hidden.aldf"));
+    EXPECT_FALSE(Contains(list, root + "\\x.aldf"));
+    EXPECT_TRUE(Contains(list, root + "\\x.aldf\\inner2.ALDF"));
+    EXPECT_TRUE(Contains(list, root + "\\b\\deep\\deeper\\d.aldf"));
+    EXPECT_FALSE(Contains(list, root + "\\.git\\dot.aldf"));
+    EXPECT_FALSE(Contains(list, root + "\\b\\.cache\\dot.aldf"));
+    EXPECT_EQ(list.size(), 21U);
+}
+
+TEST(FindTreeFiles, AppendsOneBackslashUnlessTheFolderEndsInOne) {
+    TempFolder temp;
+    temp.File("tree/a.aldf");
+    temp.File("tree/sub/b.aldf");
+    const std::string root = temp.path() + "/tree";
+    struct Case {
+        std::string folder;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {root, root + "\\"}, {root + "\\", root + "\\"}, {root + "/", root + "/\\"}, // a forward slash does not count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(Find(c.folder), (std::vector<std::string>{c.prefix + "a.aldf", c.prefix + "sub\\b.aldf"}));
+    }
+}
+
+TEST(FindTreeFiles, MissingFolderAddsNothing) {
+    TempFolder temp;
+    std::vector<std::string> list{"earlier"};
+    FindTreeFiles(list, temp.path() + "/missing", kMask);
+    EXPECT_EQ(list, std::vector<std::string>{"earlier"});
+}
+
+TEST(FindTreeFiles, GoesOnPastAFolderThatCannotBeRead) {
+    TempFolder temp;
+    temp.File("tree/gone/g.aldf");
+    temp.File("tree/gone/deeper/d.aldf");
+    temp.File("tree/keep/k.aldf");
+    temp.File("tree/r.aldf");
+    const std::string root = temp.path() + "/tree";
+    std::error_code noLinks;
+    fs::create_directory_symlink(temp.path() + "/nowhere", root + "/dangling", noLinks);
+
+    // The folder disappears between being listed by its parent and being searched.
+    FindTreeOptions options;
+    options.onFolder = [&](const std::string& folder, std::size_t) {
+        if (folder == root + "\\gone\\") {
+            fs::remove_all(root + "/gone");
+        }
+    };
+    const std::vector<std::string> list = Find(root, options);
+    EXPECT_FALSE(fs::exists(root + "/gone"));
+    EXPECT_EQ(list, (std::vector<std::string>{root + "\\r.aldf", root + "\\keep\\k.aldf"}));
+}
+
+TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
+    TempFolder temp;
+    temp.File("tree/a.aldf");
+    temp.File("tree/loop/b.aldf");
+    const std::string root = temp.path() + "/tree";
+    std::error_code error;
+    fs::create_directory_symlink(root, root + "/loop/back", error);
+    if (error) {
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+    }
+    fs::create_directory_symlink(".", root + "/loop/self", error);
+    ASSERT_FALSE(error) << error.message();
+
+    // Without the guard a broken search would hang here rather than fail.
+    std::atomic<bool> runaway = false;
+    std::vector<std::string> visited;
+    FindTreeOptions options;
+    options.stop = &runaway;
+    options.onFolder = [&](const std::string& folder, std::size_t) {
+        visited.push_back(folder);
+        runaway = visited.size() > 50;
+    };
+    EXPECT_EQ(Find(root, options), (std::vector<std::string>{root + "\\a.aldf", root + "\\loop\\b.aldf"}));
+    EXPECT_EQ(visited, (std::vector<std::string>{root + "\\", root + "\\loop\\"}));
+}
+
+TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
+    TempFolder temp;
+    MakeTree(temp);
+    const std::string root = temp.path() + "/tree";
+    Expected expected;
+    ExpectedWalk(root, root + "\\", expected);
+    ASSERT_GT(expected.folders.size(), 3U);
+
+    // Stop from inside the callback for each folder in turn: that folder is not searched any more.
+    for (std::size_t stopAt = 0; stopAt < expected.folders.size(); ++stopAt) {
+        SCOPED_TRACE(expected.folders[stopAt].first);
+        std::atomic<bool> stop = false;
+        std::size_t calls = 0;
+        FindTreeOptions options;
+        options.stop = &stop;
+        options.onFolder = [&](const std::string&, std::size_t) {
+            if (calls++ == stopAt) {
+                stop = true;
+            }
+        };
+        const std::vector<std::string> list = Find(root, options);
+        EXPECT_EQ(calls, stopAt + 1);
+        const auto kept = static_cast<std::ptrdiff_t>(expected.folders[stopAt].second);
+        EXPECT_EQ(list, std::vector<std::string>(expected.files.begin(), expected.files.begin() + kept));
+    }
+
+    std::atomic<bool> stop = true;
+    FindTreeOptions stopped;
+    stopped.stop = &stop;
+    EXPECT_TRUE(Find(root, stopped).empty());
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,139 @@
+#include "trees/TreePaths.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using test::TempFolder;
+
+TEST(TreeFolderOf, KeepsRootsAndDropsTheLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {R"(D:\Stambomen\Familie.aldf)", R"(D:\Stambomen\)"},
+        {"D:/Stambomen/Familie.aldf", R"(D:/Stambomen\)"},
+        {R"(D:\Familie.aldf)", R"(D:\\)"},
+        {"D:Familie.aldf", R"(D:\)"},
+        {"Familie.aldf", R"(\)"},
+        {"", R"(\)"},
+        {R"(\Familie.aldf)", R"(\\)"}, // a separator in first place is never dropped
+        {R"(\\server\share\Familie.aldf)", R"(\\server\share\)"},
+        {R"(D:\a\\Familie.aldf)", R"(D:\a\\\)"}, // a separator after a separator is kept
+        {R"(D:\Stambomen\)", R"(D:\Stambomen\)"},
+        {"/home/anna/Familie.aldf", R"(/home/anna\)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(TreeFolderOf(c.path), c.folder);
+    }
+}
+
+TEST(FileNamePart, TakesTextAfterTheLastSeparatorOrColon) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {
+        {R"(D:\Stambomen\Familie.aldf)", "Familie.aldf"},
+        {"D:/Stambomen\\sub/Familie.aldf", "Familie.aldf"},
+        {"D:Familie.aldf", "Familie.aldf"},
+        {"Familie.aldf", "Familie.aldf"},
+        {R"(D:\Stambomen\)", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNamePart(c.path), c.name);
+    }
+}
+
+TEST(IsAldfaerFolder, NeedsBothFilesAsFiles) {
+    TempFolder temp;
+    const std::string good = temp.Folder("good");
+    temp.File("good/Aldfaer.exe");
+    temp.File("good/Aldfaer.ini");
+    const std::string noIni = temp.Folder("noini");
+    temp.File("noini/Aldfaer.exe");
+    const std::string noExe = temp.Folder("noexe");
+    temp.File("noexe/Aldfaer.ini");
+    const std::string exeFolder = temp.Folder("exefolder");
+    temp.Folder("exefolder/Aldfaer.exe");
+    temp.File("exefolder/Aldfaer.ini");
+    const std::string iniFolder = temp.Folder("inifolder");
+    temp.File("inifolder/Aldfaer.exe");
+    temp.Folder("inifolder/Aldfaer.ini");
+
+    struct Case {
+        std::string folder;
+        bool passes;
+    };
+    const Case cases[] = {
+        {good, true},
+        {good + "\\", true}, // typed with a trailing backslash: "...\/Aldfaer.exe"
+        {good + " ", false}, // blanks are not trimmed
+        {noIni, false},
+        {noExe, false},
+        {exeFolder, false},
+        {iniFolder, false},
+        {temp.path() + "/missing", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.folder + "'");
+        EXPECT_EQ(IsAldfaerFolder(c.folder), c.passes);
+    }
+}
+
+TEST(AldfaerIniProgram, RecentAndHistoryWithExistingFilesInKeyOrder) {
+    TempFolder temp;
+    const std::string a = temp.File("trees/a.aldf");
+    const std::string b = temp.File("trees/b.aldf");
+    const std::string c = temp.File("trees/c.aldf");
+    const std::string d = temp.File("trees/d.aldf");
+    const std::string gone = temp.path() + "/trees/gone.aldf";
+    const std::string folder = temp.Folder("trees/folder.aldf");
+    const std::string iniProgram = temp.File("Aldfaer.iniprogram", "[Main]\r\n"
+                                                                   "Recent=" +
+                                                                       gone +
+                                                                       "\r\n"
+                                                                       "[Path]\r\n"
+                                                                       "FileHistory2=" +
+                                                                       b +
+                                                                       "\r\n"
+                                                                       "FileHistory0=" +
+                                                                       a +
+                                                                       "\r\n"
+                                                                       "FileHistory1=" +
+                                                                       gone +
+                                                                       "\r\n"
+                                                                       "FileHistory3=" +
+                                                                       folder +
+                                                                       "\r\n"
+                                                                       "FileHistory9=" +
+                                                                       c +
+                                                                       "\r\n"
+                                                                       "FileHistory10=" +
+                                                                       d + "\r\n");
+
+    // The recent tree is taken as it stands, even when its file is gone.
+    EXPECT_EQ(ReadRecentTree(iniProgram), gone);
+    EXPECT_EQ(ReadHistoryTrees(iniProgram), (std::vector<std::string>{a, b, c}));
+}
+
+TEST(AldfaerIniProgram, MissingFileGivesNothing) {
+    TempFolder temp;
+    const std::string missing = temp.path() + "/Aldfaer.iniprogram";
+    EXPECT_EQ(ReadRecentTree(missing), "");
+    EXPECT_TRUE(ReadHistoryTrees(missing).empty());
+}
+
+} // namespace
+} // namespace morvane
