@@ -1,0 +1,28 @@
+#include "Application.h"
+
+#include "MainForm.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+
+namespace morvane {
+
+int RunMorvane(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    SingleInstance instance(SingleInstanceName(QApplication::applicationFilePath()));
+    if (!instance.tryBecomeFirst()) {
+        // Another copy runs: it is told, and this one ends without a window.
+        instance.announce(QApplication::arguments().mid(1));
+        return 0;
+    }
+
+    TMainForm mainForm;
+    QObject::connect(&instance, &SingleInstance::otherInstance, &mainForm, &TMainForm::UniqueInstance1OtherInstance);
+    mainForm.show();
+    return QApplication::exec();
+}
+
+} // namespace morvane

@@ -1,0 +1,253 @@
+#include "MainForm.h"
+
+#include "Dialogs.h"
+#include "ImageList.h"
+#include "Scaling.h"
+#include "platform/Platform.h"
+#include "settings/ConfigPaths.h"
+#include "settings/MyIniFiles.h"
+#include "trees/TreePaths.h"
+#include "ui_MainForm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMimeData>
+#include <QUrl>
+
+using morvane::TIniFile;
+namespace platform = morvane::platform;
+
+namespace {
+
+// Design values of the view switch (window client heights and the top of group 2).
+constexpr int kFullHeight = 516;
+constexpr int kCompactHeight = 150;
+constexpr int kGroup2FullTop = 140;
+constexpr int kGroup2CompactTop = 8;
+
+// A font with every property set, so that it does not inherit the group box's caption font.
+QFont ExplicitDefaultFont() {
+    QFont f = QApplication::font();
+    f.setFamilies(f.families().isEmpty() ? QStringList{f.family()} : f.families());
+    f.setPointSizeF(f.pointSizeF());
+    f.setWeight(QFont::Normal);
+    f.setItalic(false);
+    return f;
+}
+
+// Styles draw a group's caption in its palette's text colour, which the contents would inherit.
+void SetCaptionColor(QGroupBox* group, QWidget* client) {
+    const QColor color(group->property("captionColor").toString());
+    if (!color.isValid()) {
+        return;
+    }
+    QPalette captionPalette = group->palette();
+    captionPalette.setColor(QPalette::Text, color);
+    captionPalette.setColor(QPalette::WindowText, color);
+    group->setPalette(captionPalette);
+    QPalette contentPalette = QApplication::palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+        for (const QPalette::ColorGroup cg : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            contentPalette.setColor(cg, role, contentPalette.color(cg, role));
+        }
+    }
+    client->setPalette(contentPalette);
+}
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The groups' caption font and colour are theirs alone; their contents keep the window's.
+    const std::pair<QGroupBox*, QWidget*> groups[] = {{ui_->GroupBox1, ui_->GroupBox1Client},
+                                                      {ui_->GroupBox2, ui_->GroupBox2Client},
+                                                      {ui_->GroupBox3, ui_->GroupBox3Client},
+                                                      {ui_->GroupBox4, ui_->GroupBox4Client}};
+    for (const auto& [group, client] : groups) {
+        SetCaptionColor(group, client);
+        client->setFont(ExplicitDefaultFont());
+    }
+    morvane::ScaleFromDesign(this);
+
+    fullHeight_ = morvane::FromDesign(kFullHeight);
+    ui_->centralwidget->setFixedSize(morvane::FromDesign(527), fullHeight_);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    ui_->btnOpenDir->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
+    ui_->btnReset->setIcon(morvane::ImageList2(morvane::kImgCircularArrows));
+    ui_->btnReopenStamboom->setIcon(morvane::ImageList2(morvane::kImgCircularArrows));
+    ui_->btnSet->setIcon(morvane::ImageList2(morvane::kImgPencil));
+    ui_->btnClose->setIcon(morvane::ImageList2(morvane::kImgCheckMark));
+    ui_->mnOpenConfigFolder->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
+    ui_->mnOpenAlfaerFolder->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
+    ui_->mnOpenStamboomFolder->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
+    ui_->MenuItem4->setIcon(morvane::ImageList2(morvane::kImgCrossInCircle));
+    ui_->MenuItem1->setIcon(morvane::ImageList2(morvane::kImgQuestionMark));
+    ui_->MenuItem2->setIcon(morvane::ImageList2(morvane::kImgInformation));
+    ui_->mnSelected->setData(0);
+    ui_->mnAllemaal->setData(1);
+    setWindowIcon(QIcon(QStringLiteral(":/morvane.png")));
+
+    ConnectSignals();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::ConnectSignals() {
+    connect(ui_->btnClose, &QPushButton::clicked, this, &TMainForm::BtnSluitPrg);
+    connect(ui_->MenuItem4, &QAction::triggered, this, &TMainForm::BtnSluitPrg);
+    connect(ui_->btnOpenDir, &QToolButton::clicked, this, &TMainForm::btnOpenDirClick);
+    connect(ui_->btnReopenStamboom, &QToolButton::clicked, this, &TMainForm::btnReopenStamboomClick);
+    connect(ui_->btnReset, &QPushButton::clicked, this, &TMainForm::stLastDatabaseNameClick);
+    connect(ui_->btnSet, &QPushButton::clicked, this, &TMainForm::btnSetClick);
+    connect(ui_->mnGrootKlein, &QAction::triggered, this, &TMainForm::mnGrootKleinClick);
+    connect(ui_->mnSelected, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnSelected); });
+    connect(ui_->mnAllemaal, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnAllemaal); });
+    connect(ui_->cbStambomen, &QComboBox::activated, this, &TMainForm::cbStambomenChange);
+    connect(ui_->cbStambomen, &TreeComboBox::aboutToShowPopup, this, [this] { DropDownWidth(ui_->cbStambomen); });
+    for (QSpinBox* editor : {ui_->seDayModified, ui_->seMonthModified, ui_->seYearModified, ui_->seHourModified,
+                             ui_->seMinuteModified, ui_->seSecondModified, ui_->seMillisecondModified}) {
+        connect(editor, &QSpinBox::valueChanged, this, &TMainForm::seChange);
+    }
+    ui_->edAldMap->installEventFilter(this);
+    ui_->stLastDatabaseName->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TMainForm::IdleUpdate);
+
+    // Their commands come with the shell helper and the companion windows.
+    for (QAction* later : {ui_->mnOpenConfigFolder, ui_->mnOpenAlfaerFolder, ui_->mnOpenStamboomFolder, ui_->MenuItem1,
+                           ui_->MenuItem2}) {
+        later->setEnabled(false);
+    }
+}
+
+void TMainForm::FormCreate() {
+    Loading = true;
+
+    const morvane::ConfigLocation location = morvane::ConfigLocationFor(
+        platform::ProgramFilePath(), platform::LocalAppDataFolder(), platform::PathSeparator());
+    ConfigDir = location.dir;
+    platform::ForceDirectories(ConfigDir);
+    ConfigFile = location.file;
+
+    {
+        const TIniFile ini(ConfigFile);
+        const int top = ini.ReadInteger("Window", "Top", 25);
+        const int left = ini.ReadInteger("Window", "Left", 25);
+        // Stored positions are screen pixels.
+        const double ratio = devicePixelRatioF();
+        move(qRound(left / ratio), qRound(top / ratio));
+        AldfaerMap = ini.ReadString("Options", "cAldfaerMap", "C:\\Aldfaer");
+        ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
+        ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
+        CompactView = ini.ReadBool("Options", "GrKl", false);
+    }
+
+    CheckAldfaerMap(AldfaerMap);
+    IniProgramFile = AldfaerMap + "\\Aldfaer.iniprogram";
+    ReadRecentTree();
+    ui_->stLastDatabaseName->setText(Q(CurrentTree));
+    TreeFolder = morvane::TreeFolderOf(CurrentTree);
+    FillTreeList();
+    RefreshTreeDate();
+    DateToEditors();
+    CompactView = !CompactView;
+    mnGrootKleinClick();
+    ResetEnabled = true;
+    SelectDirectoryInitialDir = AldfaerMap + "\\";
+    Loading = false;
+}
+
+void TMainForm::FormDestroy() {
+    TIniFile ini(ConfigFile);
+    const double ratio = devicePixelRatioF();
+    ini.WriteInteger("Window", "Top", qRound(y() * ratio));
+    ini.WriteInteger("Window", "Left", qRound(x() * ratio));
+    ini.WriteString("Options", "cAldfaerMap", AldfaerMap);
+    ini.WriteBool("Options", "mnSelected", ui_->mnSelected->isChecked());
+    ini.WriteBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
+    ini.WriteBool("Options", "GrKl", CompactView);
+}
+
+void TMainForm::BtnSluitPrg() {
+    close();
+}
+
+void TMainForm::UniqueInstance1OtherInstance(const QStringList& /*parameters*/) {
+    morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
+                                  QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+void TMainForm::mnGrootKleinClick() {
+    CompactView = !CompactView;
+    const int panel2Height = ui_->Panel2->height();
+    int height = 0;
+    if (CompactView) {
+        ui_->GroupBox1->hide();
+        ui_->GroupBox3->hide();
+        ui_->GroupBox4->hide();
+        ui_->GroupBox2->move(ui_->GroupBox2->x(), morvane::FromDesign(kGroup2CompactTop));
+        height = morvane::FromDesign(kCompactHeight);
+        ui_->mnGrootKlein->setText(QStringLiteral("Groot"));
+    } else {
+        ui_->GroupBox2->move(ui_->GroupBox2->x(), morvane::FromDesign(kGroup2FullTop));
+        ui_->GroupBox1->show();
+        ui_->GroupBox3->show();
+        ui_->GroupBox4->show();
+        height = fullHeight_;
+        ui_->mnGrootKlein->setText(QStringLiteral("Klein"));
+    }
+    ui_->centralwidget->setFixedHeight(height);
+    ui_->pnlModified->setGeometry(0, 0, ui_->centralwidget->width(), height - panel2Height);
+    ui_->Panel2->setGeometry(0, height - panel2Height, ui_->centralwidget->width(), panel2Height);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->edAldMap && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            // Enter on either keyboard part is the one Windows key code 13.
+            edAldMapKeyUp(key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key());
+        }
+    } else if (watched == ui_->stLastDatabaseName && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            ui_->stLastDatabaseName->rect().contains(mouse->position().toPoint())) {
+            btnReopenStamboomClick();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    QStringList names;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            names << QDir::toNativeSeparators(url.toLocalFile());
+        }
+    }
+    if (!names.isEmpty()) {
+        event->acceptProposedAction();
+        FormDropFiles(names);
+    }
+}

@@ -1,0 +1,108 @@
+#include "SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace morvane {
+
+namespace {
+constexpr int kPollIntervalMs = 1000;
+
+QString UserName() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) {
+        user = qEnvironmentVariable("USERNAME");
+    }
+    return user;
+}
+} // namespace
+
+QString SingleInstanceName(const QString& programFile) {
+    // Only characters that are safe in a socket and lock-file name; the hash keeps names apart
+    // that the filtering would make equal.
+    const QString raw = QFileInfo(programFile).fileName() + QLatin1Char('-') + UserName();
+    QString safe;
+    for (const QChar c : raw) {
+        safe += c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') ? c : QLatin1Char('_');
+    }
+    const QByteArray hash = QCryptographicHash::hash(raw.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return safe.left(40) + QLatin1Char('-') + QString::fromLatin1(hash);
+}
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), serverName_(name) {
+    poll_.setInterval(kPollIntervalMs);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        while (!pending_.isEmpty()) {
+            emit otherInstance(pending_.takeFirst());
+        }
+    });
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readConnection(socket); });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            readConnection(socket);
+        }
+    });
+}
+
+SingleInstance::~SingleInstance() {
+    server_.close();
+    if (lock_) {
+        lock_->unlock();
+    }
+}
+
+bool SingleInstance::tryBecomeFirst() {
+    lock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(serverName_ + QStringLiteral(".lock")));
+    // A lock left by a copy that died is taken over (QLockFile checks the process).
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        return false;
+    }
+    QLocalServer::removeServer(serverName_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    server_.listen(serverName_);
+    poll_.start();
+    return true;
+}
+
+void SingleInstance::readConnection(QLocalSocket* socket) {
+    QDataStream in(socket);
+    in.startTransaction();
+    QStringList parameters;
+    in >> parameters;
+    if (in.commitTransaction()) {
+        pending_.append(parameters);
+    }
+}
+
+bool SingleInstance::announce(const QStringList& parameters, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    // The running copy may still be starting: try again until it listens.
+    while (clock.elapsed() < timeoutMs) {
+        QLocalSocket socket;
+        socket.connectToServer(serverName_);
+        if (socket.waitForConnected(500)) {
+            QByteArray message;
+            QDataStream out(&message, QIODevice::WriteOnly);
+            out << parameters;
+            socket.write(message);
+            const bool written = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState) {
+                socket.waitForDisconnected(500);
+            }
+            return written;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace morvane

@@ -1,0 +1,109 @@
+// TMainForm: the tree's modification time shown, remembered and reset, and the manual date entry.
+
+#include "app/Dialogs.h"
+#include "app/MainForm.h"
+#include "filetime/DateTexts.h"
+#include "filetime/FileDate.h"
+#include "trees/TreePaths.h"
+#include "ui_MainForm.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::uint16_t Field(const QSpinBox* editor) {
+    return static_cast<std::uint16_t>(editor->value());
+}
+
+} // namespace
+
+QString TMainForm::FileDateText(const std::string& path) {
+    const morvane::PackedFileDate packed = morvane::ReadFileDate(path);
+    if (packed < 0) {
+        return QStringLiteral("geen datum gevonden");
+    }
+    const morvane::TDateTime value = morvane::UnpackFileDate(packed);
+    RememberedFileDate = packed;
+    RememberedDateTime = morvane::FileTimeToLocalDateTime(morvane::DateTimeToUtcFileTime(value));
+    RememberedFile = path;
+    return morvane::FileTimeText(value);
+}
+
+void TMainForm::RefreshTreeDate() {
+    const QString name = Q(morvane::FileNamePart(CurrentTree));
+    setWindowTitle(QStringLiteral("Morvane 1.0 | ") + name);
+    QLabel* display = ui_->TimeDisplay;
+    display->setText(FileDateText(SelectedTree));
+    display->resize(display->sizeHint().width(), display->height());
+    PlaceArrow();
+    ui_->GroupBox2->setTitle(QStringLiteral("2) laatste wijzigingsdatum van: ") + name);
+}
+
+void TMainForm::PlaceArrow() {
+    // The arrow spans the room between the time display (which sizes itself to its text) and the button.
+    const int gap = ui_->TimeDisplay->x();
+    const int left = ui_->TimeDisplay->geometry().right() + 1 + gap / 2;
+    const int right = ui_->btnReset->x() - gap / 2;
+    ShapeLine* arrow = ui_->ShapeLine1;
+    arrow->setGeometry(left, arrow->y(), std::max(0, right - left), arrow->height());
+}
+
+void TMainForm::ShowFileDateError() {
+    morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Error,
+                                  QStringLiteral("Bestandsdatum  kan niet aangepast worden,") + QLatin1Char('\r') +
+                                      QStringLiteral("read only of een andere fout"));
+}
+
+void TMainForm::stLastDatabaseNameClick() {
+    CurrentTree = ui_->stLastDatabaseName->text().toStdString();
+    SelectedTree = CurrentTree;
+    // The remembered time belongs to the file it was read from; never write it onto another tree.
+    const bool ok = SelectedTree == RememberedFile && morvane::SetTreeFileDate(SelectedTree, RememberedFileDate);
+    if (!ok) {
+        ShowFileDateError();
+        return;
+    }
+    RefreshTreeDate();
+    DateToEditors();
+}
+
+void TMainForm::IdleUpdate() {
+    ui_->btnReset->setEnabled(ResetEnabled);
+}
+
+void TMainForm::DateToEditors() {
+    const morvane::DateFields date = morvane::SafeDecodeDate(RememberedDateTime);
+    const morvane::TimeFields time = morvane::SafeDecodeTime(RememberedDateTime);
+    // The day's maximum goes before the day, so that the 31st of a long month is not cut first.
+    ui_->seYearModified->setValue(date.year);
+    ui_->seMonthModified->setValue(date.month);
+    ui_->seDayModified->setMaximum(morvane::DaysInMonthOf(RememberedDateTime));
+    ui_->seDayModified->setValue(date.day);
+    ui_->seHourModified->setValue(time.hour);
+    ui_->seMinuteModified->setValue(time.minute);
+    ui_->seSecondModified->setValue(time.second);
+    ui_->seMillisecondModified->setValue(time.millisecond);
+}
+
+namespace {
+morvane::TDateTime ComposedDateTime(const Ui::TMainForm& ui) {
+    return morvane::SafeEncodeDateTime(Field(ui.seYearModified), Field(ui.seMonthModified), Field(ui.seDayModified),
+                                       Field(ui.seHourModified), Field(ui.seMinuteModified), Field(ui.seSecondModified),
+                                       Field(ui.seMillisecondModified));
+}
+} // namespace
+
+void TMainForm::seChange() {
+    const morvane::TDateTime value = ComposedDateTime(*ui_);
+    ui_->seDayModified->setMaximum(morvane::DaysInMonthOf(value));
+    ui_->Label11->setText(morvane::PreviewText(value));
+}
+
+void TMainForm::btnSetClick() {
+    const morvane::PackedFileDate packed = morvane::PackFileDate(ComposedDateTime(*ui_));
+    if (!morvane::SetTreeFileDate(SelectedTree, packed)) {
+        ShowFileDateError();
+    }
+}

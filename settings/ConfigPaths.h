@@ -1,0 +1,20 @@
+#pragma once
+
+// Where Morvane keeps its own settings: a folder named after the program file inside the per-user
+// settings folder, holding the program's name with ".ini" as extension.
+
+#include <string>
+
+namespace morvane {
+
+struct ConfigLocation {
+    std::string dir;  // ends in a separator
+    std::string file; // inside dir
+};
+
+// `programFile` is the program's full path; `appDataFolder` the per-user folder ending in a separator
+// (empty when the platform has none: the program's own folder is used then); `separator` the one to
+// end the folder with.
+ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder, char separator);
+
+} // namespace morvane

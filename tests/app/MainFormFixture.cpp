@@ -1,0 +1,112 @@
+#include "MainFormFixture.h"
+
+#include "platform/Platform.h"
+#include "settings/ConfigPaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace morvane::test {
+
+void MainFormTest::SetUp() {
+    ASSERT_TRUE(temp.isValid());
+    setenv("XDG_CONFIG_HOME", TempPath("config").c_str(), 1);
+    dialogs::SetMessageRecorder([this](dialogs::Kind kind, const QString& text) { messages.push_back({kind, text}); });
+}
+
+void MainFormTest::TearDown() {
+    form.reset();
+    dialogs::SetMessageRecorder({});
+}
+
+std::string MainFormTest::SettingsFile() const {
+    return ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder(), '/').file;
+}
+
+void MainFormTest::WriteSettings(const std::string& content) const {
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    std::ofstream(SettingsFile(), std::ios::binary) << content;
+}
+
+std::string MainFormTest::ReadSettings() const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string MainFormTest::TempPath(const std::string& relativePath) const {
+    return temp.path().toStdString() + "/" + relativePath;
+}
+
+std::string MainFormTest::MakeFile(const std::string& relativePath, const std::string& content) const {
+    const std::string path = TempPath(relativePath);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string MainFormTest::MakeAldfaerFolder(const std::string& name, const std::string& recent,
+                                            const std::vector<std::string>& history) const {
+    MakeFile(name + "/Aldfaer.exe", "");
+    MakeFile(name + "/Aldfaer.ini", "");
+    std::string ini = "[Main]\r\nRecent=" + recent + "\r\n[Path]\r\n";
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        ini += "FileHistory" + std::to_string(i) + "=" + history[i] + "\r\n";
+    }
+    MakeFile(name + "/Aldfaer.iniprogram", ini);
+    return TempPath(name);
+}
+
+TMainForm& MainFormTest::Start() {
+    form = std::make_unique<TMainForm>();
+    return *form;
+}
+
+void MainFormTest::Finish() {
+    form.reset();
+}
+
+void SetLocalMTime(const std::string& path, int year, int month, int day, int hour, int minute, int second,
+                   long nanoseconds) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&fields), nanoseconds}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+}
+
+struct timespec MTime(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+std::tm LocalFields(const struct timespec& ts) {
+    std::tm fields{};
+    const time_t seconds = ts.tv_sec;
+    localtime_r(&seconds, &fields);
+    return fields;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+} // namespace morvane::test

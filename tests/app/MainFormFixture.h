@@ -1,0 +1,62 @@
+#pragma once
+
+// Shared set-up for the main window's tests: a private settings folder (through XDG_CONFIG_HOME),
+// a temporary Aldfaer installation, recorded message boxes, and helpers for file times.
+
+#include "app/Dialogs.h"
+#include "app/MainForm.h"
+#include "ui_MainForm.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane::test {
+
+struct RecordedMessage {
+    dialogs::Kind kind;
+    QString text;
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The settings file the program under test uses (named after the test executable).
+    std::string SettingsFile() const;
+    void WriteSettings(const std::string& content) const;
+    std::string ReadSettings() const;
+
+    // Makes an Aldfaer installation below the temporary folder and gives its path. `recent` goes to
+    // Main/Recent, `history` to Path/FileHistory0.. in order.
+    std::string MakeAldfaerFolder(const std::string& name, const std::string& recent = {},
+                                  const std::vector<std::string>& history = {}) const;
+    // Makes a file (and its folders) below the temporary folder and gives its full path.
+    std::string MakeFile(const std::string& relativePath, const std::string& content = "tree") const;
+    std::string TempPath(const std::string& relativePath) const;
+
+    // Starts the main window (runs the whole start-up) and ends it (saves the settings).
+    TMainForm& Start();
+    void Finish();
+
+    std::vector<RecordedMessage> messages;
+    std::unique_ptr<TMainForm> form;
+    QTemporaryDir temp;
+};
+
+// The file's last-write time, as local wall-clock fields, and its nanoseconds.
+void SetLocalMTime(const std::string& path, int year, int month, int day, int hour, int minute, int second,
+                   long nanoseconds = 0);
+struct timespec MTime(const std::string& path);
+// Local wall-clock fields of a time.
+std::tm LocalFields(const struct timespec& ts);
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; gives `done()`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+} // namespace morvane::test

@@ -1,0 +1,1 @@
+#include "MainFormFixture.h"

@@ -1,0 +1,163 @@
+// TMainForm: the Aldfaer folder, the last-used tree and the tree list.
+
+#include "app/Dialogs.h"
+#include "app/MainForm.h"
+#include "trees/DropDownRule.h"
+#include "trees/TreePaths.h"
+#include "trees/TreeSearchDialog.h"
+#include "ui_MainForm.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+
+namespace {
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const QString kHistoryHint = QStringLiteral("eerder gebruikte stambomen");
+const QString kAllTreesHint = QStringLiteral("alle stambomen in de actieve Aldfaer folder");
+} // namespace
+
+void TMainForm::ShowFolderText(const std::string& folder) {
+    ui_->edAldMap->setText(Q(folder));
+    // Show the start of a long path, not its end.
+    ui_->edAldMap->setCursorPosition(0);
+}
+
+void TMainForm::CheckAldfaerMap(std::string folder) {
+    if (morvane::IsAldfaerFolder(folder)) {
+        ShowFolderText(folder);
+        LastGoodMap = folder;
+        IniProgramFile = folder + "/Aldfaer.iniprogram";
+        SelectedTree = ReadRecentTree();
+        TreeFolder = morvane::TreeFolderOf(CurrentTree);
+        ui_->stLastDatabaseName->setText(Q(CurrentTree));
+        ui_->cbStambomen->setEnabled(true);
+        FillTreeList();
+        RefreshTreeDate();
+        return;
+    }
+    morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
+                                  Q(folder) + QLatin1Char('\r') + QStringLiteral("is geen Aldfaer folder"));
+    SelectDirectoryInitialDir = LastGoodMap;
+    ShowFolderText(LastGoodMap);
+    AldfaerMap = LastGoodMap;
+}
+
+std::string TMainForm::ReadRecentTree() {
+    CurrentTree = morvane::ReadRecentTree(IniProgramFile);
+    return CurrentTree;
+}
+
+void TMainForm::btnOpenDirClick() {
+    const std::optional<QString> chosen =
+        morvane::dialogs::SelectFolder(this, QStringLiteral("Selecteer Aldfaer map"), Q(SelectDirectoryInitialDir));
+    if (!chosen) {
+        return;
+    }
+    AldfaerMap = chosen->toStdString();
+    CheckAldfaerMap(AldfaerMap);
+    DateToEditors();
+    SelectDirectoryInitialDir = AldfaerMap;
+    ui_->Label1->setEnabled(false);
+    ui_->Label1->setText(QStringLiteral("..."));
+}
+
+void TMainForm::edAldMapKeyUp(int key) {
+    if (key != 13) {
+        return;
+    }
+    AldfaerMap = ui_->edAldMap->text().toStdString();
+    CheckAldfaerMap(AldfaerMap);
+    DateToEditors();
+    SelectDirectoryInitialDir = AldfaerMap;
+    ui_->Label1->setEnabled(false);
+    ui_->Label1->setText(QStringLiteral("..."));
+}
+
+void TMainForm::FormDropFiles(const QStringList& names) {
+    if (names.isEmpty()) {
+        return;
+    }
+    AldfaerMap = names.constFirst().toStdString();
+    CheckAldfaerMap(AldfaerMap);
+    DateToEditors();
+}
+
+void TMainForm::btnReopenStamboomClick() {
+    ResetEnabled = true;
+    CurrentTree = ui_->stLastDatabaseName->text().toStdString();
+    SelectedTree = CurrentTree;
+    RefreshTreeDate();
+    DateToEditors();
+    ui_->Label1->setText(QStringLiteral("..."));
+    ui_->Label1->setEnabled(false);
+}
+
+void TMainForm::FillTreeList() {
+    QComboBox* combo = ui_->cbStambomen;
+    std::vector<std::string> found;
+    combo->clear();
+    if (ui_->mnSelected->isChecked()) {
+        found = morvane::ReadHistoryTrees(IniProgramFile);
+        combo->setToolTip(kHistoryHint);
+    }
+    if (ui_->mnAllemaal->isChecked()) {
+        morvane::SearchTreesWithProgress(this, found, TreeFolder);
+        combo->setToolTip(kAllTreesHint);
+    }
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(found.size()));
+    for (const std::string& path : found) {
+        entries << Q(path);
+    }
+    // Filled from code: only the user's choice (activated) runs cbStambomenChange.
+    combo->addItems(entries);
+    combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+    ui_->lbAantal->setText(QStringLiteral("Aanwezige stambomen (%1) :").arg(combo->count()));
+}
+
+void TMainForm::cbStambomenChange() {
+    const int index = ui_->cbStambomen->currentIndex();
+    if (index < 0) {
+        return;
+    }
+    ResetEnabled = false;
+    CurrentTree = ui_->cbStambomen->itemText(index).toStdString();
+    SelectedTree = CurrentTree;
+    RefreshTreeDate();
+    DateToEditors();
+    ui_->Label1->setEnabled(true);
+    ui_->Label1->setText(Q(CurrentTree));
+}
+
+void TMainForm::mnSelectedClick(QAction* item) {
+    if (Loading) {
+        return;
+    }
+    switch (item->data().toInt()) {
+    case 0:
+        ui_->mnSelected->setChecked(true);
+        ui_->mnAllemaal->setChecked(false);
+        break;
+    case 1:
+        ui_->mnAllemaal->setChecked(true);
+        ui_->mnSelected->setChecked(false);
+        break;
+    default:
+        break;
+    }
+    FillTreeList();
+    DateToEditors();
+}
+
+void TMainForm::DropDownWidth(QComboBox* combo) {
+    const QFontMetrics metrics(combo->font());
+    std::vector<int> widths;
+    widths.reserve(static_cast<std::size_t>(combo->count()));
+    for (int i = 0; i < combo->count(); ++i) {
+        widths.push_back(metrics.horizontalAdvance(combo->itemText(i)));
+    }
+    combo->view()->setMinimumWidth(morvane::DroppedWidth(combo->width(), widths, combo->maxVisibleItems()));
+}

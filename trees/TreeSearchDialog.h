@@ -1,0 +1,40 @@
+#pragma once
+
+// Runs the tree search on a worker thread. A search that takes longer than about 300 ms gets a
+// modal progress dialog with the count so far, the folder being searched and a "Stoppen" button;
+// stopping keeps what was found so far, in order.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace morvane {
+
+// Appends the trees below `folder` to `list`, as FindTreeFiles does.
+void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, const std::string& folder);
+
+// How long a search may run before the dialog appears.
+constexpr int kSearchDialogDelayMs = 300;
+
+// Test seam: called on the searching thread before each folder is searched.
+void SetSearchFolderHook(std::function<void(const std::string& folder)> hook);
+
+class TreeSearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TreeSearchDialog(QWidget* parent = nullptr);
+    void showProgress(std::size_t found, const QString& folder);
+
+signals:
+    void stopRequested();
+
+private:
+    QLabel* count_;
+    QLabel* folder_;
+};
+
+} // namespace morvane
