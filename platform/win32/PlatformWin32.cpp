@@ -1,0 +1,565 @@
+// The Win32 calls Morvane uses, behind the platform interface. Paths arrive as UTF-8 and go to the
+// ...W calls as UTF-16, unchanged otherwise: Windows itself takes both '\' and '/'.
+
+#include "platform/Platform.h"
+
+#ifndef NOMINMAX // MinGW's C++ library may have set it already
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <shlobj.h>
+// The interface's own names; the W calls are used by their full names.
+#undef GetFileAttributes
+#undef SetFileAttributes
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace morvane::platform {
+
+namespace {
+
+constexpr FileTime kMaxFileTime = 0x7FFFFFFFFFFFFFFFULL; // the calls reject file times with the top bit set
+constexpr FileTime k2108 = 159992928000000000ULL;        // 2108-01-01 00:00, the end of MS-DOS dates
+
+std::wstring Wide(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (length > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    }
+    return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    if (length > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    }
+    return utf8;
+}
+
+FILETIME ToFiletime(FileTime time) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(time);
+    ft.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    return ft;
+}
+
+FileTime FromFiletime(const FILETIME& ft) {
+    return static_cast<FileTime>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+}
+
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Calendar fields Windows documents as valid. Checked here as well because Wine's conversions take
+// 29 February of any year and years after 30827.
+bool ValidFields(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1601 || year > 30827 || month < 1 || month > 12) {
+        return false;
+    }
+    const int monthLength = month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+    return day >= 1 && day <= monthLength && hour < 24 && minute < 60 && second < 60 && milliseconds < 1000;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// Closes a handle on every way out.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (Valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+    // Closes now; false when closing failed.
+    bool Close() {
+        const bool ok = CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Opens a file or folder for reading its identity and attributes only; links are followed.
+HANDLE OpenForQuery(const std::wstring& path) {
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+unsigned char FoldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool IsContinuationByte(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Wildcard match with ASCII case folding; '?' takes one UTF-8 character. Greedy '*' with a single
+// backtrack point: no allocation, linear in practice.
+bool MatchWildcard(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starP = std::string_view::npos;
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()) {
+            const auto pc = static_cast<unsigned char>(pattern[p]);
+            if (pc == '*') {
+                starP = ++p;
+                starN = n;
+                continue;
+            }
+            if (pc == '?') {
+                ++p;
+                ++n;
+                while (n < name.size() && IsContinuationByte(static_cast<unsigned char>(name[n]))) {
+                    ++n;
+                }
+                continue;
+            }
+            if (FoldAscii(pc) == FoldAscii(static_cast<unsigned char>(name[n]))) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) {
+            return false;
+        }
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+bool MatchesEverything(std::string_view pattern) {
+    return pattern == "*.*" || pattern.find_first_not_of('*') == std::string_view::npos;
+}
+
+// The attribute filter of the classic FindFirst: kinds that the mask does not ask for are skipped.
+bool PassesFilter(std::uint32_t attributes, std::uint32_t mask) {
+    constexpr std::uint32_t kFilteredKinds = kHidden | kSystem | kVolumeLabel | kDirectory;
+    return (attributes & kFilteredKinds & ~mask) == 0;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1U << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// The path a link (symbolic link or junction) finally leads to, so a save replaces that file and
+// keeps the link; the path itself when it is no link or cannot be resolved.
+std::wstring ResolveLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    Handle file(OpenForQuery(path));
+    if (!file.Valid()) {
+        return path;
+    }
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+// Creates a new, empty file beside `target` under a name no one else uses.
+HANDLE CreateTempBeside(const std::wstring& target, std::wstring& tempPath) {
+    std::size_t nameStart = target.find_last_of(L"\\/:");
+    nameStart = nameStart == std::wstring::npos ? 0 : nameStart + 1;
+    // Keep the temporary name short enough for any file system.
+    const std::wstring stem = target.substr(0, nameStart) + target.substr(nameStart, 200) + L".";
+    unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        tempPath = stem + std::to_wstring(seed >> 40) + L".tmp";
+        const HANDLE file =
+            CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            return file;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+std::uint32_t GetFileAttributes(const std::string& path) {
+    return GetFileAttributesW(Wide(path).c_str());
+}
+
+bool SetFileAttributes(const std::string& path, std::uint32_t attributes) {
+    return SetFileAttributesW(Wide(path).c_str(), attributes) != 0;
+}
+
+bool FileExists(const std::string& path) {
+    const std::wstring widePath = Wide(path);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    // A link: what counts is where it leads, and a dangling one leads nowhere.
+    Handle target(OpenForQuery(widePath));
+    BY_HANDLE_FILE_INFORMATION info;
+    return target.Valid() && GetFileInformationByHandle(target.Get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool ForceDirectories(const std::string& path) {
+    std::wstring widePath = Wide(path);
+    while (widePath.size() > 1 && IsSeparator(widePath.back())) {
+        widePath.pop_back();
+    }
+    if (widePath.empty()) {
+        return false;
+    }
+    const auto isFolder = [](const std::wstring& p) {
+        const DWORD attributes = GetFileAttributesW(p.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    };
+    if (GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return isFolder(widePath);
+    }
+    // Create each level from the top. Drive, server and share levels cannot be created and fail
+    // harmlessly; only the result counts.
+    for (std::size_t at = 1; at <= widePath.size(); ++at) {
+        if (at == widePath.size() || (IsSeparator(widePath[at]) && !IsSeparator(widePath[at - 1]))) {
+            const std::wstring level = widePath.substr(0, at);
+            if (!CreateDirectoryW(level.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS &&
+                at == widePath.size()) {
+                return false;
+            }
+        }
+    }
+    return isFolder(widePath);
+}
+
+struct DirSearch::Impl {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    std::uint32_t mask = 0;
+
+    ~Impl() { CloseFind(); }
+
+    void CloseFind() {
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+            find = INVALID_HANDLE_VALUE;
+        }
+    }
+
+    // Fills `out` from one entry; false when the filter skips it.
+    bool Take(const WIN32_FIND_DATAW& entry, FindData& out) const {
+        if (!PassesFilter(entry.dwFileAttributes, mask)) {
+            return false;
+        }
+        out.name = Utf8(entry.cFileName);
+        out.attributes = entry.dwFileAttributes;
+        out.lastWriteTime = FromFiletime(entry.ftLastWriteTime);
+        return true;
+    }
+};
+
+DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
+
+DirSearch::~DirSearch() = default;
+
+// The OS matches the pattern itself (short 8.3 names too) and gives every detail at no extra cost,
+// so both kinds of detail are the full one here.
+bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, FindData& out, FindDetail) {
+    Impl& impl = *impl_;
+    impl.CloseFind();
+    impl.mask = attributeMask;
+    WIN32_FIND_DATAW entry;
+    impl.find = FindFirstFileW(Wide(pattern).c_str(), &entry);
+    if (impl.find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (impl.Take(entry, out)) {
+        return true;
+    }
+    return Next(out);
+}
+
+bool DirSearch::Next(FindData& out) {
+    Impl& impl = *impl_;
+    if (impl.find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    WIN32_FIND_DATAW entry;
+    while (FindNextFileW(impl.find, &entry)) {
+        if (impl.Take(entry, out)) {
+            return true;
+        }
+    }
+    impl.CloseFind();
+    return false;
+}
+
+void DirSearch::Close() {
+    impl_->CloseFind();
+}
+
+bool GetFolderId(const std::string& path, FolderId& out) {
+    Handle folder(OpenForQuery(Wide(path)));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!folder.Valid() || !GetFileInformationByHandle(folder.Get(), &info)) {
+        return false;
+    }
+    out.volume = info.dwVolumeSerialNumber;
+    out.index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return true;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+    return MatchesEverything(pattern) || MatchWildcard(pattern, name);
+}
+
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
+    // Write sharing only: a program that holds the file open for reading or for deleting keeps it.
+    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) {
+        return GetLastError();
+    }
+    const FILETIME lastWrite = ToFiletime(utc);
+    if (!SetFileTime(file.Get(), nullptr, nullptr, &lastWrite)) {
+        return GetLastError();
+    }
+    return file.Close() ? 0 : GetLastError();
+}
+
+// The shift by the zone's bias wraps around below 1601 and past the last valid time without failing;
+// a wrapped result is refused here, as no valid file time could come of it.
+bool FileTimeToLocalFileTime(FileTime utc, FileTime& local) {
+    const FILETIME in = ToFiletime(utc);
+    FILETIME result;
+    if (utc > kMaxFileTime || !::FileTimeToLocalFileTime(&in, &result) || FromFiletime(result) > kMaxFileTime) {
+        return false;
+    }
+    local = FromFiletime(result);
+    return true;
+}
+
+bool LocalFileTimeToFileTime(FileTime local, FileTime& utc) {
+    const FILETIME in = ToFiletime(local);
+    FILETIME result;
+    if (local > kMaxFileTime || !::LocalFileTimeToFileTime(&in, &result) || FromFiletime(result) > kMaxFileTime) {
+        return false;
+    }
+    utc = FromFiletime(result);
+    return true;
+}
+
+bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
+    const FILETIME in = ToFiletime(time);
+    SYSTEMTIME st;
+    if (!::FileTimeToSystemTime(&in, &st)) {
+        return false;
+    }
+    out.year = st.wYear;
+    out.month = st.wMonth;
+    out.dayOfWeek = st.wDayOfWeek;
+    out.day = st.wDay;
+    out.hour = st.wHour;
+    out.minute = st.wMinute;
+    out.second = st.wSecond;
+    out.milliseconds = st.wMilliseconds;
+    return true;
+}
+
+bool SystemTimeToFileTime(const SystemTime& in, FileTime& out) {
+    if (!ValidFields(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
+        return false;
+    }
+    SYSTEMTIME st;
+    st.wYear = in.year;
+    st.wMonth = in.month;
+    st.wDayOfWeek = in.dayOfWeek;
+    st.wDay = in.day;
+    st.wHour = in.hour;
+    st.wMinute = in.minute;
+    st.wSecond = in.second;
+    st.wMilliseconds = in.milliseconds;
+    FILETIME result;
+    if (!::SystemTimeToFileTime(&st, &result)) {
+        return false;
+    }
+    out = FromFiletime(result);
+    return true;
+}
+
+bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t& dosTime) {
+    // Windows refuses times after 2107 itself; Wine wraps the year round to 1980 instead.
+    if (time >= k2108) {
+        return false;
+    }
+    const FILETIME in = ToFiletime(time);
+    WORD date = 0;
+    WORD clock = 0;
+    if (!::FileTimeToDosDateTime(&in, &date, &clock)) {
+        return false;
+    }
+    dosDate = date;
+    dosTime = clock;
+    return true;
+}
+
+bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out) {
+    if (!ValidFields(1980 + (dosDate >> 9), (dosDate >> 5) & 0x0F, dosDate & 0x1F, dosTime >> 11, (dosTime >> 5) & 0x3F,
+                     (dosTime & 0x1F) * 2, 0)) {
+        return false;
+    }
+    FILETIME result;
+    if (!::DosDateTimeToFileTime(dosDate, dosTime, &result)) {
+        return false;
+    }
+    out = FromFiletime(result);
+    return true;
+}
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    // Read sharing only: no other program may write while the file is read.
+    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
+                                                                              : ReadResult::Failed;
+    }
+    // Devices and pipes that answer to a file name are no settings file.
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return ReadResult::Failed;
+    }
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
+            bytes.clear();
+            return ReadResult::Failed;
+        }
+        if (read == 0) {
+            break;
+        }
+        bytes.append(buffer, read);
+    }
+    return ReadResult::Ok;
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
+    std::wstring target = Wide(path);
+    if (target.empty() || IsSeparator(target.back())) {
+        return false;
+    }
+    target = ResolveLink(target);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false; // never put a file in place of a folder
+    }
+
+    std::wstring tempPath;
+    Handle temp(CreateTempBeside(target, tempPath));
+    if (!temp.Valid()) {
+        return false;
+    }
+    bool ok = WriteAll(temp.Get(), bytes) && FlushFileBuffers(temp.Get());
+    ok = temp.Close() && ok;
+    // A plain move, not ReplaceFileW: where that fails (the old file held open) Wine leaves a
+    // temporary file of its own behind.
+    ok = ok && MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DeleteFileW(tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string LocalAppDataFolder() {
+    wchar_t folder[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) !=
+            S_OK ||
+        folder[0] == L'\0') {
+        return {};
+    }
+    std::string result = Utf8(folder);
+    if (result.back() != '\\' && result.back() != '/') {
+        result += '\\';
+    }
+    return result;
+}
+
+std::string ProgramFilePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
+        // A full buffer means the name may have been cut short.
+        if (length < buffer.size()) {
+            return Utf8(std::wstring_view(buffer.data(), length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+char PathSeparator() {
+    return '\\';
+}
+
+} // namespace morvane::platform

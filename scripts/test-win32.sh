@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds the core and its GoogleTest tests for 64-bit Windows with MinGW-w64 and runs every test
+# program under Wine, so the Win32 platform layer meets the real calls. Installs what it needs.
+#
+#   scripts/test-win32.sh            build in build-win32/ and run
+#   MORVANE_WINE_TZ=America/New_York scripts/test-win32.sh    run in another time zone
+#
+# Exits non-zero when a build step fails, a test fails, a test program crashes or no test ran.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-win32"
+jobs="${MORVANE_JOBS:-2}"
+
+# --- Tools -------------------------------------------------------------------------------------
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+wine="$(command -v wine64 || true)"
+if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
+wineserver="$(command -v wineserver || true)"
+if [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver ]; then wineserver=/usr/lib/wine/wineserver; fi
+if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+    echo "test-win32: wine64 not found" >&2
+    exit 1
+fi
+
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+
+# --- GoogleTest for the target: Debian ships its source only ------------------------------------
+gtest_prefix="$build/googletest"
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    echo "== Building GoogleTest with MinGW-w64"
+    cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=OFF >/dev/null
+    cmake --build "$build/googletest-build" -j "$jobs"
+    cmake --install "$build/googletest-build" >/dev/null
+fi
+
+# --- The core and its tests ---------------------------------------------------------------------
+echo "== Building the core and its tests with MinGW-w64"
+cmake -S "$root" -B "$build/morvane" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Debug \
+    -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF -DMORVANE_WERROR=ON \
+    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+cmake --build "$build/morvane" -j "$jobs"
+
+mapfile -t programs < <(find "$build/morvane/tests" -name '*_tests.exe' -type f | sort)
+if ((${#programs[@]} == 0)); then
+    echo "test-win32: no test programs were built" >&2
+    exit 1
+fi
+
+# --- Wine: a private prefix, removed afterwards ------------------------------------------------
+export WINEPREFIX
+WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/morvane-wine.XXXXXX")"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export TZ="${MORVANE_WINE_TZ:-Europe/Amsterdam}"
+cleanup() {
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+echo "== Preparing Wine in $WINEPREFIX"
+"$wine" wineboot --init >/dev/null 2>&1 || true
+"$wineserver" -w
+
+# --- Run ------------------------------------------------------------------------------------------
+passed=0
+failed=0
+skipped=0
+broken=()
+log="$build/test-win32.log"
+: >"$log"
+echo "== Running ${#programs[@]} test programs under $("$wine" --version) (TZ=$TZ)"
+for program in "${programs[@]}"; do
+    name="$(basename "$program" .exe)"
+    out="$(mktemp)"
+    status=0
+    (cd "$(dirname "$program")" && timeout 600 "$wine" "$program" --gtest_color=no) >"$out" 2>&1 || status=$?
+    cat "$out" >>"$log"
+    # GoogleTest's closing lines: "[  PASSED  ] N tests.", "[  FAILED  ] N tests, listed below:", ...
+    p="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out" | tail -n 1)"
+    f="$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$out" | tail -n 1)"
+    s="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$out" | tail -n 1)"
+    p="${p:-0}" f="${f:-0}" s="${s:-0}"
+    passed=$((passed + p))
+    failed=$((failed + f))
+    skipped=$((skipped + s))
+    printf '%-18s %3d passed, %d failed, %d skipped (exit %d)\n' "$name" "$p" "$f" "$s" "$status"
+    grep -E '^\[  (FAILED  |SKIPPED )\] [A-Za-z_][^ ]*$' "$out" | sort -u | sed 's/^/    /' || true
+    if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
+        broken+=("$name (exit $status)")
+        tail -n 20 "$out" | sed 's/^/    | /'
+    fi
+    rm -f "$out"
+done
+
+echo "Full output: $log"
+if ((${#broken[@]})); then
+    echo "Test programs that ended abnormally: ${broken[*]}"
+fi
+echo "win32: $passed passed, $failed failed, $skipped skipped"
+if ((failed > 0 || ${#broken[@]} > 0 || passed == 0)); then
+    exit 1
+fi
