@@ -124,6 +124,8 @@ void TMainForm::ConnectSignals() {
         connect(editor, &QSpinBox::valueChanged, this, &TMainForm::seChange);
     }
     ui_->edAldMap->installEventFilter(this);
+    // A folder dropped on the edit box is a dropped folder like anywhere else, not text to insert.
+    ui_->edAldMap->setAcceptDrops(false);
     ui_->stLastDatabaseName->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TMainForm::IdleUpdate);

@@ -1,1 +1,303 @@
 #include "MainFormFixture.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <ostream>
+
+// Readable paths in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace morvane::test {
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString NotAldfaer(const std::string& folder) {
+    return Q(folder) + QLatin1Char('\r') + QStringLiteral("is geen Aldfaer folder");
+}
+
+// Two Aldfaer installations, each naming its own last-used tree; the window starts on the first.
+class FolderTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        treeA = MakeFile("TreesA/Familie.aldf");
+        treeB = MakeFile("TreesB/Andere.aldfx");
+        folderA = MakeAldfaerFolder("AldA", treeA, {treeA});
+        folderB = MakeAldfaerFolder("AldB", treeB, {treeB});
+    }
+
+    TMainForm& StartIn(const std::string& folder) {
+        WriteSettings("[Options]\r\ncAldfaerMap=" + folder + "\r\n");
+        return Start();
+    }
+
+    // What a choice in the tree list leaves in Label1.
+    void MarkLabel1() const {
+        form->ui()->Label1->setText(QStringLiteral("chosen"));
+        form->ui()->Label1->setEnabled(true);
+    }
+
+    void ExpectOnFolder(const std::string& folder, const std::string& tree) const {
+        EXPECT_EQ(form->AldfaerMap, folder);
+        EXPECT_EQ(form->LastGoodMap, folder);
+        EXPECT_EQ(form->ui()->edAldMap->text(), Q(folder));
+        EXPECT_EQ(form->CurrentTree, tree);
+        EXPECT_EQ(form->SelectedTree, tree);
+        EXPECT_EQ(form->ui()->stLastDatabaseName->text(), Q(tree));
+    }
+
+    void ExpectLabel1(bool reset) const {
+        EXPECT_EQ(form->ui()->Label1->text(), reset ? QStringLiteral("...") : QStringLiteral("chosen"));
+        EXPECT_EQ(form->ui()->Label1->isEnabled(), !reset);
+    }
+
+    std::string treeA, treeB, folderA, folderB;
+};
+
+TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndForgotten) {
+    const std::string missing = TempPath("NoAldfaer");
+    TMainForm& f = StartIn(missing);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
+    EXPECT_EQ(messages[0].text, NotAldfaer(missing));
+    f.show();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.AldfaerMap, "");
+    EXPECT_EQ(f.ui()->edAldMap->text(), QString());
+    EXPECT_EQ(f.IniProgramFile, "\\Aldfaer.iniprogram");
+    EXPECT_EQ(f.SelectDirectoryInitialDir, "\\");
+    EXPECT_FALSE(f.ui()->cbStambomen->isEnabled());
+    Finish();
+    EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=\r\n"), std::string::npos) << ReadSettings();
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(FolderTest, StoredFolderThatPassesLoadsItsLastUsedTree) {
+    TMainForm& f = StartIn(folderA);
+    EXPECT_TRUE(messages.empty());
+    ExpectOnFolder(folderA, treeA);
+    EXPECT_EQ(f.TreeFolder, TempPath("TreesA") + "\\");
+    EXPECT_EQ(f.SelectDirectoryInitialDir, folderA + "\\");
+    EXPECT_TRUE(f.ui()->cbStambomen->isEnabled());
+    Finish();
+    EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderA + "\r\n"), std::string::npos);
+}
+
+TEST_F(FolderTest, EnterInTheEditBoxChecksTheTypedFolderOtherKeysDoNothing) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool checks;
+    } cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, true},
+        {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, true},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, true},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartIn(folderA);
+        MarkLabel1();
+        form->ui()->edAldMap->setText(Q(folderB));
+        QTest::keyClick(form->ui()->edAldMap, c.key, c.modifiers);
+        EXPECT_TRUE(messages.empty());
+        if (c.checks) {
+            ExpectOnFolder(folderB, treeB);
+            EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+        } else {
+            EXPECT_EQ(form->AldfaerMap, folderA);
+            EXPECT_EQ(form->CurrentTree, treeA);
+            EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "\\");
+        }
+        ExpectLabel1(c.checks);
+        Finish();
+    }
+}
+
+TEST_F(FolderTest, TypedFolderIsTestedExactlyAsTyped) {
+    const struct {
+        std::string typed;
+        bool passes;
+    } cases[] = {
+        {folderB + "\\", true}, // the separator is doubled, not trimmed
+        {" " + folderB, false},
+        {folderB + " ", false},
+        {treeB, false},
+    };
+    StartIn(folderA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("typed: '" + c.typed + "'");
+        messages.clear();
+        form->ui()->edAldMap->setText(Q(c.typed));
+        form->edAldMapKeyUp(13);
+        if (c.passes) {
+            EXPECT_TRUE(messages.empty());
+            ExpectOnFolder(c.typed, treeB);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, NotAldfaer(c.typed));
+            ExpectOnFolder(folderA, treeA);
+        }
+        // Put the window back on folder A for the next case.
+        form->ui()->edAldMap->setText(Q(folderA));
+        form->edAldMapKeyUp(13);
+    }
+}
+
+TEST_F(FolderTest, TwoFailedChecksInARowRestoreTheLastGoodFolder) {
+    StartIn(folderA);
+    form->ui()->edAldMap->setText(Q(folderB));
+    form->edAldMapKeyUp(13);
+    ASSERT_EQ(form->LastGoodMap, folderB);
+    const std::string failures[] = {TempPath("eerste"), TempPath("tweede")};
+    for (const std::string& failed : failures) {
+        SCOPED_TRACE(failed);
+        messages.clear();
+        form->ui()->edAldMap->setText(Q(failed));
+        form->edAldMapKeyUp(13);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, NotAldfaer(failed));
+        ExpectOnFolder(folderB, treeB);
+        EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+    }
+}
+
+TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) {
+    const std::string file = MakeFile("los/bestand.txt");
+    StartIn(folderA);
+    MarkLabel1();
+
+    // Several folders: the first counts, the dialog's folder and Label1 stay.
+    form->FormDropFiles({Q(folderB), Q(folderA)});
+    EXPECT_TRUE(messages.empty());
+    ExpectOnFolder(folderB, treeB);
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "\\");
+    ExpectLabel1(false);
+
+    // A file fails and is named; the failure puts the dialog back on the last good folder.
+    form->FormDropFiles({Q(file), Q(folderA)});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
+    EXPECT_EQ(messages[0].text, NotAldfaer(file));
+    ExpectOnFolder(folderB, treeB);
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+    ExpectLabel1(false);
+}
+
+// A drop as the platform delivers it: enter, then drop, sent to the window at a point inside `target`.
+bool DropOnto(TMainForm& form, QWidget* target, const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Q(path))});
+    mime.setText(QUrl::fromLocalFile(Q(path)).toString()); // file managers add the text form as well
+    QWindow* window = form.windowHandle();
+    const QPointF at = target->mapTo(&form, target->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(FolderTest, FilesDroppedAnywhereOnTheWindowReachTheFolderCheck) {
+    StartIn(folderA);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Ui::TMainForm* ui = form->ui();
+    // Edit boxes take dropped text of their own, so the places that matter most are listed.
+    QWidget* const targets[] = {ui->centralwidget, ui->Label8, ui->edAldMap, ui->stLastDatabaseName,
+                                ui->seYearModified};
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        const std::string& next = form->AldfaerMap == folderA ? folderB : folderA;
+        const QString editBefore = ui->edAldMap->text();
+        EXPECT_TRUE(DropOnto(*form, target, next));
+        EXPECT_EQ(form->AldfaerMap, next);
+        EXPECT_EQ(ui->edAldMap->text(), Q(next)) << "was " << editBefore.toStdString();
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FolderTest, FolderDialogCancelChangesNothingAndAChoiceIsChecked) {
+    StartIn(folderA);
+    MarkLabel1();
+
+    dialogs::SetNextFolderAnswer(std::nullopt);
+    form->ui()->btnOpenDir->click();
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "\\"));
+    ExpectOnFolder(folderA, treeA);
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "\\");
+    ExpectLabel1(false);
+
+    dialogs::SetNextFolderAnswer(Q(folderB));
+    form->ui()->btnOpenDir->click();
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "\\"));
+    ExpectOnFolder(folderB, treeB);
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+    ExpectLabel1(true);
+    EXPECT_TRUE(messages.empty());
+
+    const std::string missing = TempPath("NoAldfaer");
+    dialogs::SetNextFolderAnswer(Q(missing));
+    form->ui()->btnOpenDir->click();
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderB));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, NotAldfaer(missing));
+    ExpectOnFolder(folderB, treeB);
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+}
+
+TEST_F(FolderTest, RejectedFolderShowsARealInformationBox) {
+    StartIn(folderA);
+    dialogs::SetMessageRecorder({});
+    struct Seen {
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        int count = 0;
+    } seen;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&seen] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.text = box->text();
+            seen.title = box->windowTitle();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            ++seen.count;
+            box->close();
+        }
+    });
+    answer.start();
+    const std::string missing = TempPath("NoAldfaer");
+    form->ui()->edAldMap->setText(Q(missing));
+    form->edAldMapKeyUp(13);
+    answer.stop();
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.text.split(QLatin1Char('\n')), QStringList({Q(missing), QStringLiteral("is geen Aldfaer folder")}));
+    EXPECT_EQ(seen.title, QStringLiteral("Informatie"));
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    ExpectOnFolder(folderA, treeA);
+}
+
+} // namespace
+} // namespace morvane::test
