@@ -1,5 +1,12 @@
 #include "MainFormFixture.h"
 
+#include "app/Scaling.h"
+#include "app/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
 #include <filesystem>
 
 namespace morvane::test {
@@ -15,6 +22,134 @@ TEST_F(MainFormTest, FirstStartCreatesTheFolderAndWritesEightLines) {
     Finish();
     EXPECT_EQ(ReadSettings(), "[Window]\r\nTop=25\r\nLeft=25\r\n[Options]\r\ncAldfaerMap=\r\n"
                               "mnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n");
+}
+
+TEST_F(MainFormTest, StoredSectionsKeepTheirPlaceAndOnlyValuesChange) {
+    const std::string aldfaer = MakeAldfaerFolder("Aldfaer");
+    WriteSettings("[Options]\r\ncAldfaerMap=" + aldfaer +
+                  "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"
+                  "[WindowH]\r\nTop=10\r\nLeft=11\r\n"
+                  "[Window]\r\nTop=40\r\nLeft=50\r\n");
+    TMainForm& f = Start();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(f.y(), 40);
+    EXPECT_EQ(f.x(), 50);
+    f.move(60, 70);
+    Finish();
+    EXPECT_EQ(ReadSettings(), "[Options]\r\ncAldfaerMap=" + aldfaer +
+                                  "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"
+                                  "[WindowH]\r\nTop=10\r\nLeft=11\r\n"
+                                  "[Window]\r\nTop=70\r\nLeft=60\r\n");
+}
+
+TEST_F(MainFormTest, StoredTopIsAppliedOrFallsBackTo25) {
+    const struct {
+        std::string stored;
+        int top;
+    } cases[] = {{"abc", 25}, {"", 25}, {"12x", 25}, {"300", 300}, {"-40", -40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Top=" + c.stored);
+        messages.clear();
+        WriteSettings("[Window]\r\nTop=" + c.stored + "\r\nLeft=33\r\n");
+        TMainForm& f = Start();
+        EXPECT_EQ(f.y(), c.top);
+        EXPECT_EQ(f.x(), 33);
+        Finish();
+        const std::string saved = ReadSettings();
+        EXPECT_EQ(saved.substr(0, saved.find("[Options]")),
+                  "[Window]\r\nTop=" + std::to_string(c.top) + "\r\nLeft=33\r\n");
+    }
+}
+
+TEST_F(MainFormTest, StoredOptionsAreAppliedOnceAndWrittenBackAsRead) {
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") +
+                  "\r\nmnSelected=0\r\nmnAllemaal=0\r\nGrKl=1\r\n");
+    TMainForm& f = Start();
+    Ui::TMainForm* ui = f.ui();
+    EXPECT_TRUE(f.CompactView);
+    EXPECT_FALSE(ui->GroupBox2->isHidden());
+    EXPECT_TRUE(ui->GroupBox1->isHidden());
+    EXPECT_TRUE(ui->GroupBox3->isHidden());
+    EXPECT_TRUE(ui->GroupBox4->isHidden());
+    EXPECT_EQ(ui->mnGrootKlein->text(), QStringLiteral("Groot"));
+    EXPECT_FALSE(ui->mnSelected->isChecked());
+    EXPECT_FALSE(ui->mnAllemaal->isChecked());
+    EXPECT_FALSE(f.Loading);
+    Finish();
+    const std::string saved = ReadSettings();
+    EXPECT_NE(saved.find("\r\nmnSelected=0\r\nmnAllemaal=0\r\nGrKl=1\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(MainFormTest, DesignGeometryIsScaledAndCaptionFontsStayOnTheCaptions) {
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") + "\r\n");
+    Ui::TMainForm* ui = Start().ui();
+    const auto scaled = [](int x, int y, int w, int h) {
+        return QRect(FromDesign(x), FromDesign(y), FromDesign(w), FromDesign(h));
+    };
+    const struct {
+        QGroupBox* group;
+        QRect design;
+    } groups[] = {{ui->GroupBox1, {2, 8, 523, 120}},
+                  {ui->GroupBox2, {2, 140, 523, 72}},
+                  {ui->GroupBox3, {2, 224, 523, 105}},
+                  {ui->GroupBox4, {2, 340, 523, 120}}};
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.group->objectName().toStdString());
+        const QRect& d = g.design;
+        EXPECT_EQ(g.group->geometry(), scaled(d.x(), d.y(), d.width(), d.height()));
+        EXPECT_TRUE(g.group->font().bold());
+        EXPECT_EQ(g.group->font().pixelSize(), FromDesign(17));
+    }
+    EXPECT_EQ(ui->centralwidget->size(), QSize(FromDesign(527), FromDesign(516)));
+
+    const QRect close = ui->btnClose->geometry();
+    EXPECT_EQ(close.size(), QSize(FromDesign(94), FromDesign(33)));
+    EXPECT_EQ(close.y(), FromDesign(7));
+    EXPECT_LE(std::abs(2 * close.x() + close.width() - ui->Panel2->width()), 1) << close.x();
+
+    // The contents keep the window's font, not the bold caption font.
+    for (QLabel* label : {ui->Label8, ui->Label9, ui->lbAantal}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_FALSE(label->font().bold());
+        EXPECT_EQ(label->font().pointSizeF(), form->font().pointSizeF());
+    }
+}
+
+TEST_F(MainFormTest, SecondStartShowsTheOneCopyMessage) {
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") + "\r\n");
+    Start();
+    ASSERT_TRUE(messages.empty());
+    form->UniqueInstance1OtherInstance({QStringLiteral("--ignored"), QStringLiteral("x")});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
+    EXPECT_EQ(messages[0].text, QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+TEST(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
+    const QString name = QStringLiteral("morvane-test-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate());
+    QList<QStringList> received;
+    {
+        SingleInstance first(name);
+        ASSERT_TRUE(first.tryBecomeFirst());
+        QObject::connect(&first, &SingleInstance::otherInstance,
+                         [&received](const QStringList& parameters) { received.append(parameters); });
+
+        SingleInstance second(name);
+        EXPECT_FALSE(second.tryBecomeFirst());
+        const QStringList parameters{QStringLiteral("-x"), QStringLiteral("met spatie")};
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(second.announce(parameters));
+        EXPECT_TRUE(WaitFor([&] { return !received.isEmpty(); }, 1500 - static_cast<int>(clock.elapsed())))
+            << clock.elapsed() << " ms";
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received[0], parameters);
+    }
+    // The name is free again once the first copy has ended.
+    SingleInstance later(name);
+    EXPECT_TRUE(later.tryBecomeFirst());
 }
 
 } // namespace
