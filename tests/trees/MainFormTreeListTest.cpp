@@ -1,1 +1,386 @@
 #include "MainFormFixture.h"
+
+#include "trees/DropDownRule.h"
+#include "trees/FindTreeFiles.h"
+#include "trees/TreePaths.h"
+#include "trees/TreeSearchDialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace morvane::test {
+namespace {
+
+const QString kHistoryHint = QStringLiteral("eerder gebruikte stambomen");
+const QString kAllTreesHint = QStringLiteral("alle stambomen in de actieve Aldfaer folder");
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QStringList Q(const std::vector<std::string>& list) {
+    QStringList out;
+    for (const std::string& s : list) {
+        out << Q(s);
+    }
+    return out;
+}
+
+QString CountCaption(qsizetype n) {
+    return QStringLiteral("Aanwezige stambomen (%1) :").arg(n);
+}
+
+// processEvents never blocks, so it never reaches the idle moment (aboutToBlock) that updates the
+// reset button; this lets the loop wait briefly each round.
+bool WaitIdleFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Resets the search hook also when an assertion ends the test early.
+struct HookGuard {
+    explicit HookGuard(std::function<void(const std::string&)> hook) { SetSearchFolderHook(std::move(hook)); }
+    ~HookGuard() { SetSearchFolderHook({}); }
+    HookGuard(const HookGuard&) = delete;
+    HookGuard& operator=(const HookGuard&) = delete;
+};
+
+// A tree folder with A and B and a subfolder with C; A is the tree Aldfaer used last. History entries
+// are written the way the search spells its results (a backslash before the name), so that the
+// same tree from both sources gives the same text.
+class TreeListTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        MakeFile("stambomen/A.aldf");
+        MakeFile("stambomen/B.aldf");
+        MakeFile("stambomen/sub/C.ALDF");
+        MakeFile("stambomen/notes.txt");
+    }
+
+    std::string Tree(const std::string& name) const { return TempPath("stambomen") + "\\" + name; }
+
+    // What the search below the last-used tree's folder finds, without the window.
+    std::vector<std::string> AllTrees() const {
+        std::vector<std::string> found;
+        FindTreeFiles(found, TreeFolderOf(Tree("A.aldf")), "*.ald*");
+        return found;
+    }
+
+    TMainForm& StartWith(bool selected, bool all, const std::vector<std::string>& history) {
+        const std::string folder = MakeAldfaerFolder("Aldfaer", Tree("A.aldf"), history);
+        WriteSettings("[Options]\r\ncAldfaerMap=" + folder + "\r\nmnSelected=" + (selected ? "1" : "0") +
+                      "\r\nmnAllemaal=" + (all ? "1" : "0") + "\r\n");
+        return Start();
+    }
+
+    QComboBox* Combo() const { return form->ui()->cbStambomen; }
+
+    QStringList Entries() const {
+        QStringList out;
+        for (int i = 0; i < Combo()->count(); ++i) {
+            out << Combo()->itemText(i);
+        }
+        return out;
+    }
+
+    void ExpectList(const QStringList& expected) const {
+        EXPECT_EQ(Entries(), expected);
+        EXPECT_EQ(Combo()->currentIndex(), expected.isEmpty() ? -1 : 0);
+        EXPECT_EQ(Combo()->currentText(), expected.isEmpty() ? QString() : expected.first());
+        EXPECT_EQ(form->ui()->lbAantal->text(), CountCaption(expected.size()));
+    }
+
+    // The user picks entry `index`.
+    void Choose(int index) const {
+        Combo()->setCurrentIndex(index);
+        emit Combo()->activated(index);
+    }
+};
+
+TEST_F(TreeListTest, SourcesFollowTheCheckMarks) {
+    const std::vector<std::string> history = {Tree("B.aldf"), Tree("gone.aldf"), Tree("sub"), Tree("A.aldf")};
+    const QStringList fromHistory = {Q(Tree("B.aldf")), Q(Tree("A.aldf"))};
+    const QStringList all = Q(AllTrees());
+    ASSERT_EQ(all.size(), 3);
+    const QString earlierHint = QStringLiteral("vorige hint");
+
+    struct Case {
+        const char* name;
+        bool selected;
+        bool all;
+        QStringList entries;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"history, a gone entry and a folder skipped", true, false, fromHistory, kHistoryHint},
+        {"all trees", false, true, all, kAllTreesHint},
+        {"both: history first, duplicates kept", true, true, fromHistory + all, kAllTreesHint},
+        {"neither: empty, hint kept", false, false, {}, earlierHint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(c.selected, c.all, history);
+        EXPECT_EQ(form->ui()->mnSelected->isChecked(), c.selected);
+        EXPECT_EQ(form->ui()->mnAllemaal->isChecked(), c.all);
+        ExpectList(c.entries);
+        // Only a filled source rewrites the hint.
+        Combo()->setToolTip(earlierHint);
+        form->FillTreeList();
+        ExpectList(c.entries);
+        EXPECT_EQ(Combo()->toolTip(), c.hint);
+        Finish();
+    }
+}
+
+TEST_F(TreeListTest, ListThatBecomesEmptyClearsSelectionAndText) {
+    StartWith(true, false, {Tree("B.aldf")});
+    ExpectList({Q(Tree("B.aldf"))});
+    EXPECT_TRUE(Combo()->placeholderText().isEmpty());
+    std::filesystem::remove(TempPath("stambomen/B.aldf"));
+    form->FillTreeList();
+    ExpectList({});
+}
+
+TEST_F(TreeListTest, FillingSelectsTheFirstEntryWithoutChoosingIt) {
+    // The last-used tree is A; the list starts with B.
+    StartWith(true, false, {Tree("B.aldf"), Tree("A.aldf")});
+    form->ui()->Label1->setText(QStringLiteral("eerder"));
+    const QString title = form->windowTitle();
+
+    form->FillTreeList();
+    EXPECT_EQ(Combo()->currentText(), Q(Tree("B.aldf")));
+    EXPECT_EQ(form->CurrentTree, Tree("A.aldf"));
+    EXPECT_EQ(form->SelectedTree, Tree("A.aldf"));
+    EXPECT_EQ(form->RememberedFile, Tree("A.aldf"));
+    EXPECT_EQ(form->ui()->Label1->text(), QStringLiteral("eerder"));
+    EXPECT_TRUE(form->ResetEnabled);
+    EXPECT_EQ(form->windowTitle(), title);
+}
+
+TEST(TreeListDropDownRule, WidthFromControlAndEntries) {
+    const std::vector<int> seventeen(17, 100);
+    const std::vector<int> eighteen(18, 100);
+    auto with = [](std::vector<int> widths, std::initializer_list<int> first) {
+        widths.insert(widths.begin(), first);
+        widths.resize(widths.size() - first.size());
+        return widths;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> widths;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no entries", {}, 224},
+        {"few: exactly control - 5 is not wider", {219}, 224},
+        {"few: one pixel more adds 16", {220}, 236},
+        {"few: 225 then 228", {225, 228}, 241},
+        {"few: 228 then 225", {228, 225}, 244},
+        {"17 entries still use test 5 / add 16", with(seventeen, {210}), 224},
+        {"18 entries use test 25 / add 25", with(eighteen, {210}), 235},
+        {"18 entries: exactly control - 25 is not wider", with(eighteen, {199}), 224},
+        {"18 entries: the widest wins whatever the order", with(eighteen, {225, 228}), 253},
+        {"17 entries: 228 then 225", with(seventeen, {228, 225}), 244},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DroppedWidth(224, c.widths, 16), c.expected);
+    }
+}
+
+TEST_F(TreeListTest, DropDownFitsTheLongestEntryInTheCombosFont) {
+    const std::string longName = std::string(30, 'w') + ".aldf";
+    MakeFile("stambomen/" + longName);
+    StartWith(true, false, {Tree("A.aldf"), Tree(longName), Tree("B.aldf")});
+    QComboBox* combo = Combo();
+    EXPECT_EQ(combo->maxVisibleItems(), 16);
+
+    auto expected = [combo] {
+        const QFontMetrics metrics(combo->font());
+        std::vector<int> widths;
+        for (int i = 0; i < combo->count(); ++i) {
+            widths.push_back(metrics.horizontalAdvance(combo->itemText(i)));
+        }
+        return DroppedWidth(combo->width(), widths, 16);
+    };
+    const int wide = expected();
+    EXPECT_GT(wide, combo->width() + 100);
+
+    form->DropDownWidth(combo);
+    EXPECT_EQ(combo->view()->minimumWidth(), wide);
+    combo->view()->setMinimumWidth(0);
+    combo->showPopup();
+    EXPECT_EQ(combo->view()->minimumWidth(), wide);
+    EXPECT_GE(combo->view()->window()->width(), wide);
+    combo->hidePopup();
+
+    // Dropping the list down measures it again, from the control's own width.
+    std::filesystem::remove(TempPath("stambomen/" + longName));
+    form->FillTreeList();
+    ASSERT_EQ(combo->count(), 2);
+    combo->showPopup();
+    EXPECT_EQ(combo->view()->minimumWidth(), expected());
+    EXPECT_LT(combo->view()->minimumWidth(), wide);
+    combo->hidePopup();
+}
+
+TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
+    StartWith(true, false, {Tree("A.aldf"), Tree("B.aldf")});
+    SetLocalMTime(TempPath("stambomen/B.aldf"), 2001, 2, 3, 4, 5, 6);
+    QPushButton* reset = form->ui()->btnReset;
+    QLabel* label1 = form->ui()->Label1;
+    ASSERT_TRUE(WaitIdleFor([reset] { return reset->isEnabled(); }));
+
+    Choose(1);
+    EXPECT_EQ(form->CurrentTree, Tree("B.aldf"));
+    EXPECT_EQ(form->SelectedTree, Tree("B.aldf"));
+    EXPECT_EQ(form->RememberedFile, Tree("B.aldf"));
+    EXPECT_EQ(form->ui()->seYearModified->value(), 2001);
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("B.aldf")));
+    EXPECT_EQ(label1->text(), Q(Tree("B.aldf")));
+    EXPECT_TRUE(label1->isEnabled());
+    EXPECT_FALSE(form->ResetEnabled);
+    EXPECT_TRUE(WaitIdleFor([reset] { return !reset->isEnabled(); }));
+    // The last-used tree stays named for the reopen button.
+    EXPECT_EQ(form->ui()->stLastDatabaseName->text(), Q(Tree("A.aldf")));
+
+    form->ui()->btnReopenStamboom->click();
+    EXPECT_EQ(form->CurrentTree, Tree("A.aldf"));
+    EXPECT_EQ(form->SelectedTree, Tree("A.aldf"));
+    EXPECT_EQ(form->RememberedFile, Tree("A.aldf"));
+    EXPECT_EQ(label1->text(), QStringLiteral("..."));
+    EXPECT_FALSE(label1->isEnabled());
+    EXPECT_TRUE(form->ResetEnabled);
+    EXPECT_TRUE(WaitIdleFor([reset] { return reset->isEnabled(); }));
+}
+
+TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
+    StartWith(true, false, {Tree("A.aldf"), Tree("B.aldf")});
+    QAction* selected = form->ui()->mnSelected;
+    QAction* all = form->ui()->mnAllemaal;
+    Choose(1);
+    ASSERT_EQ(form->CurrentTree, Tree("B.aldf"));
+
+    all->trigger();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(selected->isChecked());
+    ExpectList(Q(AllTrees()));
+    EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
+    EXPECT_EQ(form->CurrentTree, Tree("B.aldf"));
+    EXPECT_EQ(form->SelectedTree, Tree("B.aldf"));
+    EXPECT_EQ(form->ui()->Label1->text(), Q(Tree("B.aldf")));
+
+    selected->trigger();
+    EXPECT_TRUE(selected->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    ExpectList({Q(Tree("A.aldf")), Q(Tree("B.aldf"))});
+    EXPECT_EQ(form->SelectedTree, Tree("B.aldf"));
+
+    // Clicking the checked item rebuilds in the same mode.
+    std::filesystem::remove(TempPath("stambomen/A.aldf"));
+    selected->trigger();
+    EXPECT_TRUE(selected->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    ExpectList({Q(Tree("B.aldf"))});
+
+    form->Loading = true;
+    form->mnSelectedClick(all);
+    EXPECT_TRUE(selected->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    ExpectList({Q(Tree("B.aldf"))});
+    form->Loading = false;
+}
+
+// Watches for the search dialog while a search runs in a nested event loop.
+struct DialogWatch {
+    QStringList counts; // each distinct text of the count label, in order
+    bool seen = false;
+    bool stop = false; // click "Stoppen" once the count has changed
+    bool stopped = false;
+    QTimer timer;
+
+    DialogWatch() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal->objectName() != QStringLiteral("TreeSearchDialog")) {
+                return;
+            }
+            seen = true;
+            const auto* count = modal->findChild<QLabel*>(QStringLiteral("lbFound"));
+            if (count != nullptr && (counts.isEmpty() || counts.last() != count->text())) {
+                counts << count->text();
+            }
+            if (stop && !stopped && counts.size() >= 2) {
+                stopped = true;
+                modal->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+            }
+        });
+        timer.start(20);
+    }
+};
+
+TEST_F(TreeListTest, LongSearchShowsProgressAndStopKeepsWhatWasFound) {
+    for (int i = 0; i < 9; ++i) {
+        MakeFile("stambomen/f" + std::to_string(i) + "/T" + std::to_string(i) + ".aldf");
+    }
+    StartWith(true, false, {});
+    const QStringList full = Q(AllTrees());
+    ASSERT_EQ(full.size(), 12);
+
+    const HookGuard slow([](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
+    DialogWatch watch;
+    watch.stop = true;
+    form->mnSelectedClick(form->ui()->mnAllemaal);
+    watch.timer.stop();
+
+    ASSERT_TRUE(watch.seen);
+    ASSERT_TRUE(watch.stopped) << watch.counts.join(QStringLiteral(" | ")).toStdString();
+    const QRegularExpression countText(QStringLiteral("^Gevonden stambomen: (\\d+)$"));
+    int last = -1;
+    for (const QString& text : watch.counts) {
+        const QRegularExpressionMatch match = countText.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_GT(match.captured(1).toInt(), last);
+        last = match.captured(1).toInt();
+    }
+    const QStringList partial = Entries();
+    EXPECT_LT(partial.size(), full.size());
+    EXPECT_GE(partial.size(), last);
+    EXPECT_EQ(partial, full.first(partial.size()));
+    EXPECT_EQ(form->ui()->lbAantal->text(), CountCaption(partial.size()));
+    EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
+}
+
+TEST_F(TreeListTest, FastSearchShowsNoDialog) {
+    StartWith(true, false, {});
+    int folders = 0;
+    const HookGuard count([&folders](const std::string&) { ++folders; });
+    DialogWatch watch;
+    form->mnSelectedClick(form->ui()->mnAllemaal);
+    watch.timer.stop();
+    QApplication::processEvents();
+    EXPECT_FALSE(watch.seen);
+    EXPECT_EQ(folders, 2);
+    ExpectList(Q(AllTrees()));
+}
+
+} // namespace
+} // namespace morvane::test
