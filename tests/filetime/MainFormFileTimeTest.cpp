@@ -1,1 +1,401 @@
 #include "MainFormFixture.h"
+#include "TimeZone.h"
+
+#include <QEventLoop>
+#include <QLocale>
+#include <QTimer>
+
+#include <array>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace morvane::test {
+namespace {
+
+const QString kFileDateError =
+    QStringLiteral("Bestandsdatum  kan niet aangepast worden,\rread only of een andere fout");
+const QString kNoDate = QStringLiteral("geen datum gevonden");
+
+struct Wall {
+    int year, month, day, hour, minute, second;
+    bool operator==(const Wall&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Wall& w) {
+    return out << w.year << '-' << w.month << '-' << w.day << ' ' << w.hour << ':' << w.minute << ':' << w.second;
+}
+
+// The tool reads and writes file times with the offset in force now, so the tests do the same: the
+// wall-clock time shown is then the one set here, whatever the season the tests run in.
+void SetWallMTime(const std::string& path, const Wall& w, long nanoseconds = 0) {
+    const time_t seconds = WallSeconds(w.year, w.month, w.day, w.hour, w.minute, w.second) - OffsetNow();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+}
+
+Wall WallMTime(const std::string& path) {
+    const time_t seconds = MTime(path).tv_sec + OffsetNow();
+    std::tm f{};
+    gmtime_r(&seconds, &f);
+    return {f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec};
+}
+
+bool SameMTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Day, month, year, hour, minute, second, millisecond.
+using EditorValues = std::array<int, 7>;
+
+EditorValues Editors(const Ui::TMainForm& ui) {
+    return {ui.seDayModified->value(),        ui.seMonthModified->value(),  ui.seYearModified->value(),
+            ui.seHourModified->value(),       ui.seMinuteModified->value(), ui.seSecondModified->value(),
+            ui.seMillisecondModified->value()};
+}
+
+// Sets the editors the way a user would: year and month before the day, whose maximum follows them.
+void SetEditors(Ui::TMainForm& ui, const Wall& w) {
+    ui.seYearModified->setValue(w.year);
+    ui.seMonthModified->setValue(w.month);
+    ui.seDayModified->setValue(w.day);
+    ui.seHourModified->setValue(w.hour);
+    ui.seMinuteModified->setValue(w.minute);
+    ui.seSecondModified->setValue(w.second);
+}
+
+// Lets the event loop wait for events (and so become idle, which processEvents with a time limit never
+// does) until `done` holds or about two seconds have passed.
+bool WaitForIdle(const std::function<bool()>& done) {
+    for (int round = 0; round < 100 && !done(); ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+class MainFormFileTimeTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    }
+    void TearDown() override {
+        MainFormTest::TearDown();
+        QLocale::setDefault(previousLocale_);
+    }
+
+    // Starts on a new Aldfaer installation whose last-used tree is `tree`.
+    TMainForm& StartOn(const std::string& tree) {
+        WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", tree, {tree}) + "\r\n");
+        return Start();
+    }
+
+    // Points the running window at another Aldfaer installation, as typing it and pressing Enter does.
+    void ChangeFolder(const std::string& folder) {
+        form->ui()->edAldMap->setText(QString::fromStdString(folder));
+        form->edAldMapKeyUp(13);
+    }
+
+    void ExpectOneFileDateError() {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, dialogs::Kind::Error);
+        EXPECT_EQ(messages[0].text, kFileDateError);
+    }
+
+    ScopedTimeZone zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
+    QLocale previousLocale_;
+};
+
+TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
+    const std::string tree = MakeFile("stambomen/familie/Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+    TMainForm& f = StartOn(tree);
+    Ui::TMainForm& ui = *f.ui();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+    EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
+    EXPECT_EQ(ui.Label11->text(), QStringLiteral("dinsdag 5 maart 2024  10:15:32"));
+    EXPECT_TRUE(messages.empty());
+
+    // The reopen command reads the tree's present time and remembers it anew.
+    const PackedFileDate atStart = f.RememberedFileDate;
+    SetWallMTime(tree, {2023, 11, 20, 8, 0, 1});
+    ui.btnReopenStamboom->click();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  20-11-2023 08:00:00  "));
+    EXPECT_NE(f.RememberedFileDate, atStart);
+    EXPECT_EQ(Editors(ui), (EditorValues{20, 11, 2023, 8, 0, 0, 0}));
+}
+
+TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAnOutsideChange) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+    TMainForm& f = StartOn(tree);
+    Ui::TMainForm& ui = *f.ui();
+    SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
+    SetEditors(ui, {2001, 1, 1, 1, 1, 1});
+
+    ui.btnReset->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+    EXPECT_EQ(MTime(tree).tv_nsec, 0);
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+    EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
+}
+
+TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
+    TMainForm& f = StartOn(tree);
+    Ui::TMainForm& ui = *f.ui();
+    SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
+    ASSERT_EQ(0, chmod(tree.c_str(), 0444));
+    const struct timespec before = MTime(tree);
+    SetEditors(ui, {2001, 1, 1, 1, 1, 1});
+
+    ui.btnReset->click();
+    ExpectOneFileDateError();
+    EXPECT_TRUE(SameMTime(MTime(tree), before));
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+    EXPECT_EQ(Editors(ui), (EditorValues{1, 1, 2001, 1, 1, 1, 0}));
+}
+
+TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTheReset) {
+    const std::string tree = TempPath("weg/Jansen.aldfaer");
+    TMainForm& f = StartOn(tree);
+    Ui::TMainForm& ui = *f.ui();
+    EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
+    EXPECT_EQ(f.RememberedFileDate, 0);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    // Nothing was ever remembered: the editors hold the earliest date there is.
+    EXPECT_EQ(Editors(ui), (EditorValues{31, 12, 1899, 0, 0, 0, 0}));
+    EXPECT_EQ(ui.Label11->text(), QStringLiteral("zondag 31 december 1899  00:00:00"));
+    EXPECT_TRUE(ui.btnReset->isEnabled());
+
+    ui.btnReset->click();
+    ExpectOneFileDateError();
+    EXPECT_FALSE(std::filesystem::exists(tree));
+    EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
+}
+
+TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
+    const std::string a = MakeFile("A.aldfaer");
+    const std::string b = MakeFile("B.aldfaer");
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", a, {a, b}) + "\r\n");
+    Ui::TMainForm& ui = *Start().ui();
+    ASSERT_EQ(ui.cbStambomen->count(), 2);
+    EXPECT_TRUE(WaitForIdle([&] { return ui.btnReset->isEnabled(); }));
+
+    ui.cbStambomen->setCurrentIndex(1);
+    form->cbStambomenChange();
+    EXPECT_FALSE(form->ResetEnabled);
+    EXPECT_TRUE(WaitForIdle([&] { return !ui.btnReset->isEnabled(); }));
+
+    ui.btnReopenStamboom->click();
+    EXPECT_TRUE(WaitForIdle([&] { return ui.btnReset->isEnabled(); }));
+}
+
+struct EntryCase {
+    const char* name;
+    std::vector<std::pair<QSpinBox * Ui::TMainForm::*, int>> steps;
+    int day, dayMaximum;
+    const char* preview;
+};
+
+TEST_F(MainFormFileTimeTest, PreviewAndDayEditorFollowTheClampedDate) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 23, 55, 54});
+    Ui::TMainForm& ui = *StartOn(tree).ui();
+    using U = Ui::TMainForm;
+    const EntryCase cases[] = {
+        {"31st, then April", {{&U::seDayModified, 31}, {&U::seMonthModified, 4}}, 30, 30, "dinsdag 30 april 2024"},
+        {"29 February, then a common year",
+         {{&U::seMonthModified, 2}, {&U::seDayModified, 29}, {&U::seYearModified, 2023}},
+         28,
+         28,
+         "dinsdag 28 februari 2023"},
+        {"any day of 1899",
+         {{&U::seMonthModified, 6}, {&U::seDayModified, 15}, {&U::seYearModified, 1899}},
+         15,
+         31,
+         "zondag 31 december 1899"},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetEditors(ui, {2024, 1, 10, 23, 55, 54});
+        for (const auto& [editor, value] : c.steps) {
+            (ui.*editor)->setValue(value);
+        }
+        EXPECT_EQ(ui.seDayModified->value(), c.day);
+        EXPECT_EQ(ui.seDayModified->maximum(), c.dayMaximum);
+        EXPECT_EQ(ui.Label11->text(), QString::fromUtf8(c.preview) + QStringLiteral("  23:55:54"));
+    }
+}
+
+struct ApplyCase {
+    Wall entered;
+    bool accepted;
+    // What the display shows once the tree is read again.
+    const char* reread;
+};
+
+TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
+    const ApplyCase cases[] = {
+        {{2024, 12, 5, 23, 55, 55}, true, "  05-12-2024 23:55:54  "},
+        {{1980, 1, 1, 0, 0, 0}, true, "  01-01-1980 00:00:00  "},
+        // Written, but the packed form cannot hold it when read back.
+        {{2050, 6, 15, 12, 0, 0}, true, "geen datum gevonden"},
+        {{1899, 6, 15, 12, 0, 0}, false, "  05-03-2024 10:15:32  "},
+        {{1979, 12, 31, 23, 59, 59}, false, "  05-03-2024 10:15:32  "},
+        {{2100, 1, 1, 0, 0, 0}, false, "  05-03-2024 10:15:32  "},
+    };
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    TMainForm& f = StartOn(tree);
+    Ui::TMainForm& ui = *f.ui();
+    for (const ApplyCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.entered));
+        messages.clear();
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
+        ui.btnReopenStamboom->click();
+        const struct timespec before = MTime(tree);
+        const PackedFileDate remembered = f.RememberedFileDate;
+        SetEditors(ui, c.entered);
+
+        ui.btnSet->click();
+        if (c.accepted) {
+            EXPECT_TRUE(messages.empty());
+            Wall expected = c.entered;
+            expected.second -= expected.second % 2;
+            EXPECT_EQ(WallMTime(tree), expected);
+            EXPECT_EQ(MTime(tree).tv_nsec, 0);
+        } else {
+            ExpectOneFileDateError();
+            EXPECT_TRUE(SameMTime(MTime(tree), before));
+        }
+        // Nothing is read again until a refresh.
+        EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(f.RememberedFileDate, remembered);
+
+        ui.btnReopenStamboom->click();
+        EXPECT_EQ(ui.TimeDisplay->text(), QString::fromUtf8(c.reread));
+    }
+}
+
+TEST_F(MainFormFileTimeTest, ResetUndoesAManualChange) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+    Ui::TMainForm& ui = *StartOn(tree).ui();
+    SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+    ui.btnSet->click();
+    ASSERT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
+
+    ui.btnReset->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+}
+
+TEST_F(MainFormFileTimeTest, ApplyingToAReadOnlyTreeIsRefused) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+    Ui::TMainForm& ui = *StartOn(tree).ui();
+    ASSERT_EQ(0, chmod(tree.c_str(), 0444));
+    const struct timespec before = MTime(tree);
+    SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+    ui.btnSet->click();
+    ExpectOneFileDateError();
+    EXPECT_TRUE(SameMTime(MTime(tree), before));
+}
+
+// After a change of folder the remembered time may belong to the previous tree; the reset must not
+// write it onto the new one, nor back onto the old one.
+TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAnUnreadableTreeTouchesNoFile) {
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    for (const Case& c : {Case{"missing tree", false}, Case{"tree dated before 1980", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string base = c.exists ? "exists" : "missing";
+        const std::string a = MakeFile(base + "/A.aldfaer");
+        SetWallMTime(a, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+        const std::string b = TempPath(base + "/B.aldfaer");
+        if (c.exists) {
+            MakeFile(base + "/B.aldfaer");
+            SetWallMTime(b, {1975, 6, 1, 12, 0, 0});
+        }
+        WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder(base + "/ald1", a) + "\r\n");
+        messages.clear();
+        TMainForm& f = Start();
+        const PackedFileDate rememberedA = f.RememberedFileDate;
+        ASSERT_GT(rememberedA, 0);
+        const struct timespec aBefore = MTime(a);
+        const struct timespec bBefore = MTime(b);
+
+        ChangeFolder(MakeAldfaerFolder(base + "/ald2", b));
+        EXPECT_EQ(f.ui()->TimeDisplay->text(), kNoDate);
+        EXPECT_EQ(f.RememberedFileDate, rememberedA);
+        EXPECT_EQ(f.ui()->stLastDatabaseName->text().toStdString(), b);
+
+        f.ui()->btnReset->click();
+        ExpectOneFileDateError();
+        EXPECT_TRUE(SameMTime(MTime(a), aBefore));
+        EXPECT_EQ(std::filesystem::exists(b), c.exists);
+        if (c.exists) {
+            EXPECT_TRUE(SameMTime(MTime(b), bBefore));
+        }
+        Finish();
+    }
+}
+
+TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAReadableTreeRestoresThatTree) {
+    const std::string a = MakeFile("A.aldfaer");
+    SetWallMTime(a, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+    const std::string c = MakeFile("C.aldfaer");
+    SetWallMTime(c, {2022, 7, 9, 14, 20, 11});
+    TMainForm& f = StartOn(a);
+    const struct timespec aBefore = MTime(a);
+
+    ChangeFolder(MakeAldfaerFolder("ald2", c));
+    EXPECT_EQ(f.ui()->TimeDisplay->text(), QStringLiteral("  09-07-2022 14:20:10  "));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | C.aldfaer"));
+    SetWallMTime(c, {2025, 1, 2, 3, 4, 5});
+
+    f.ui()->btnReset->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(WallMTime(c), (Wall{2022, 7, 9, 14, 20, 10}));
+    EXPECT_TRUE(SameMTime(MTime(a), aBefore));
+    EXPECT_EQ(Editors(*f.ui()), (EditorValues{9, 7, 2022, 14, 20, 10, 0}));
+}
+
+TEST_F(MainFormFileTimeTest, ArrowLiesBetweenTheTimeDisplayAndTheResetButton) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
+    TMainForm& f = StartOn(tree);
+    Ui::TMainForm& ui = *f.ui();
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "no date" : "a date");
+        if (missing) {
+            std::filesystem::remove(tree);
+            ui.btnReopenStamboom->click();
+            ASSERT_EQ(ui.TimeDisplay->text(), kNoDate);
+        }
+        QWidget* client = ui.GroupBox2Client;
+        const QRect display(ui.TimeDisplay->mapTo(client, QPoint()), ui.TimeDisplay->size());
+        const QRect arrow(ui.ShapeLine1->mapTo(client, QPoint()), ui.ShapeLine1->size());
+        const QRect button(ui.btnReset->mapTo(client, QPoint()), ui.btnReset->size());
+        EXPECT_EQ(display.width(), ui.TimeDisplay->sizeHint().width());
+        EXPECT_GT(arrow.width(), 0);
+        EXPECT_GT(arrow.left(), display.right());
+        EXPECT_LT(arrow.right(), button.left());
+    }
+}
+
+} // namespace
+} // namespace morvane::test
