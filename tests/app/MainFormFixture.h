@@ -56,7 +56,7 @@ struct timespec MTime(const std::string& path);
 // Local wall-clock fields of a time.
 std::tm LocalFields(const struct timespec& ts);
 
-// Runs the event loop until `done` holds or `timeoutMs` passes; gives `done()`.
+// Runs the event loop (going idle in between) until `done` holds or `timeoutMs` passes; gives `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
 } // namespace morvane::test

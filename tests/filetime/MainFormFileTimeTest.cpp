@@ -66,16 +66,6 @@ void SetEditors(Ui::TMainForm& ui, const Wall& w) {
     ui.seSecondModified->setValue(w.second);
 }
 
-// Lets the event loop wait for events (and so become idle, which processEvents with a time limit never
-// does) until `done` holds or about two seconds have passed.
-bool WaitForIdle(const std::function<bool()>& done) {
-    for (int round = 0; round < 100 && !done(); ++round) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 class MainFormFileTimeTest : public MainFormTest {
 protected:
@@ -190,15 +180,15 @@ TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", a, {a, b}) + "\r\n");
     Ui::TMainForm& ui = *Start().ui();
     ASSERT_EQ(ui.cbStambomen->count(), 2);
-    EXPECT_TRUE(WaitForIdle([&] { return ui.btnReset->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([&] { return ui.btnReset->isEnabled(); }));
 
     ui.cbStambomen->setCurrentIndex(1);
     form->cbStambomenChange();
     EXPECT_FALSE(form->ResetEnabled);
-    EXPECT_TRUE(WaitForIdle([&] { return !ui.btnReset->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([&] { return !ui.btnReset->isEnabled(); }));
 
     ui.btnReopenStamboom->click();
-    EXPECT_TRUE(WaitForIdle([&] { return ui.btnReset->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([&] { return ui.btnReset->isEnabled(); }));
 }
 
 struct EntryCase {

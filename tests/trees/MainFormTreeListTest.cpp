@@ -7,8 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -43,17 +41,6 @@ QString CountCaption(qsizetype n) {
 
 // processEvents never blocks, so it never reaches the idle moment (aboutToBlock) that updates the
 // reset button; this lets the loop wait briefly each round.
-bool WaitIdleFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 // Resets the search hook also when an assertion ends the test early.
 struct HookGuard {
     explicit HookGuard(std::function<void(const std::string&)> hook) { SetSearchFolderHook(std::move(hook)); }
@@ -247,7 +234,7 @@ TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     SetLocalMTime(TempPath("stambomen/B.aldf"), 2001, 2, 3, 4, 5, 6);
     QPushButton* reset = form->ui()->btnReset;
     QLabel* label1 = form->ui()->Label1;
-    ASSERT_TRUE(WaitIdleFor([reset] { return reset->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
 
     Choose(1);
     EXPECT_EQ(form->CurrentTree, Tree("B.aldf"));
@@ -258,7 +245,7 @@ TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     EXPECT_EQ(label1->text(), Q(Tree("B.aldf")));
     EXPECT_TRUE(label1->isEnabled());
     EXPECT_FALSE(form->ResetEnabled);
-    EXPECT_TRUE(WaitIdleFor([reset] { return !reset->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([reset] { return !reset->isEnabled(); }));
     // The last-used tree stays named for the reopen button.
     EXPECT_EQ(form->ui()->stLastDatabaseName->text(), Q(Tree("A.aldf")));
 
@@ -269,7 +256,7 @@ TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     EXPECT_EQ(label1->text(), QStringLiteral("..."));
     EXPECT_FALSE(label1->isEnabled());
     EXPECT_TRUE(form->ResetEnabled);
-    EXPECT_TRUE(WaitIdleFor([reset] { return reset->isEnabled(); }));
+    EXPECT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
 }
 
 TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {

@@ -1,0 +1,306 @@
+// The Win32 side of the platform layer against the real calls (run under Wine in our builds).
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#undef GetFileAttributes
+#undef SetFileAttributes
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace morvane::platform;
+
+namespace {
+
+struct Temp {
+    Temp() {
+        path = (fs::temp_directory_path() / ("w32check-" + std::to_string(GetTickCount64()))).string();
+        fs::create_directories(path);
+    }
+    ~Temp() {
+        std::error_code e;
+        for (auto& p : fs::recursive_directory_iterator(path, e)) {
+            SetFileAttributesW(p.path().wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove_all(path, e);
+    }
+    std::string operator/(const std::string& n) const { return path + "\\" + n; }
+    std::string File(const std::string& n, const std::string& content = "x") const {
+        std::ofstream(*this / n, std::ios::binary) << content;
+        return *this / n;
+    }
+    std::string Folder(const std::string& n) const {
+        fs::create_directories(*this / n);
+        return *this / n;
+    }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (auto& e : fs::directory_iterator(path)) {
+            names.insert(e.path().filename().string());
+        }
+        return names;
+    }
+    std::string path;
+};
+
+HANDLE Hold(const std::string& path, DWORD access, DWORD share) {
+    return CreateFileW(fs::path(path).wstring().c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+TEST(Win32, AttributesExistenceFolders) {
+    Temp t;
+    const std::string file = t.File("tree.aldf");
+    const std::string folder = t.Folder("sub");
+    EXPECT_EQ(GetFileAttributes(file) & 0x3F, kArchive);
+    EXPECT_EQ(GetFileAttributes(folder) & kDirectory, kDirectory);
+    EXPECT_EQ(GetFileAttributes(t / "missing"), kInvalidAttributes);
+    EXPECT_EQ(GetFileAttributes(""), kInvalidAttributes);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(FileExists(t.path + "/tree.aldf"));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(t / "missing"));
+    EXPECT_FALSE(FileExists(""));
+
+    EXPECT_TRUE(SetFileAttributes(file, kArchive | kReadOnly | kHidden));
+    EXPECT_EQ(GetFileAttributes(file) & 0x3F, kArchive | kReadOnly | kHidden);
+    EXPECT_TRUE(SetFileAttributes(file, kArchive));
+    EXPECT_EQ(GetFileAttributes(file) & 0x3F, kArchive);
+    EXPECT_FALSE(SetFileAttributes(t / "missing", kArchive));
+
+    EXPECT_TRUE(ForceDirectories(t.path + "/a/b\\c"));
+    EXPECT_NE(GetFileAttributes(t / "a\\b\\c") & kDirectory, 0U);
+    EXPECT_TRUE(ForceDirectories(t.path + "\\a\\b\\c\\d/e/"));
+    EXPECT_NE(GetFileAttributes(t / "a\\b\\c\\d\\e") & kDirectory, 0U);
+    EXPECT_TRUE(ForceDirectories(folder));
+    EXPECT_FALSE(ForceDirectories(file));
+    EXPECT_FALSE(ForceDirectories(file + "\\below"));
+    EXPECT_FALSE(ForceDirectories(""));
+
+    FolderId a, b, c;
+    ASSERT_TRUE(GetFolderId(folder, a));
+    ASSERT_TRUE(GetFolderId(t.path + "/sub/", b));
+    ASSERT_TRUE(GetFolderId(t / "a", c));
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a == c);
+    EXPECT_FALSE(GetFolderId(t / "missing", c));
+}
+
+TEST(Win32, SearchFilterAndTimes) {
+    Temp t;
+    for (const char* n : {"a.aldf", "B.ALDF", "c.ald", "d.txt", "hid.aldf", "sys.aldf"}) {
+        t.File(n);
+    }
+    t.Folder("sub.ald");
+    t.Folder("hidsub");
+    ASSERT_TRUE(SetFileAttributes(t / "hid.aldf", kArchive | kHidden));
+    ASSERT_TRUE(SetFileAttributes(t / "sys.aldf", kArchive | kSystem));
+    ASSERT_TRUE(SetFileAttributes(t / "hidsub", kDirectory | kHidden));
+    ASSERT_TRUE(SetFileAttributes(t / "c.ald", kArchive | kReadOnly));
+
+    auto search = [](const std::string& pattern, std::uint32_t mask) {
+        std::map<std::string, FindData> found;
+        DirSearch s;
+        FindData d;
+        for (bool more = s.First(pattern, mask, d); more; more = s.Next(d)) {
+            EXPECT_TRUE(found.emplace(d.name, d).second) << d.name;
+        }
+        EXPECT_FALSE(s.Next(d));
+        return found;
+    };
+    auto names = [&](const std::string& pattern, std::uint32_t mask) {
+        std::set<std::string> n;
+        for (auto& [k, v] : search(pattern, mask)) {
+            n.insert(k);
+        }
+        return n;
+    };
+    using S = std::set<std::string>;
+    EXPECT_EQ(names(t / "*.ald*", 0x1ED), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf"}));
+    EXPECT_EQ(names(t.path + "/*.ALD*", 0x1ED), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf"}));
+    EXPECT_EQ(names(t / "*.ald*", 0x1FF), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf", "hid.aldf", "sub.ald"}));
+    EXPECT_EQ(names(t / "*.ald*", 0x1E9), (S{"a.aldf", "B.ALDF", "c.ald"})); // no system
+    EXPECT_EQ(names(t / "*.*", 0x1FF),
+              (S{".", "..", "a.aldf", "B.ALDF", "c.ald", "d.txt", "hid.aldf", "sys.aldf", "sub.ald", "hidsub"}));
+    EXPECT_EQ(names(t / "*", kDirectory),
+              (S{".", "..", "a.aldf", "B.ALDF", "c.ald", "d.txt", "sub.ald"}));
+    EXPECT_EQ(names(t / "?.ald", 0x1ED), (S{"c.ald"}));
+    EXPECT_EQ(names(t / "a.aldf", 0x1ED), (S{"a.aldf"}));
+    EXPECT_EQ(names(t / "sub.ald", 0x1ED), S{});
+    EXPECT_EQ(names(t / "sub.ald", 0x1FF), (S{"sub.ald"}));
+    EXPECT_EQ(names(t / "missing.aldf", 0x1FF), S{});
+    EXPECT_EQ(names(t / "nothere\\*.*", 0x1FF), S{});
+    EXPECT_EQ(names(t.path + "\\", 0x1FF), S{});
+
+    const auto all = search(t / "*.*", 0x1FF);
+    EXPECT_EQ(all.at("c.ald").attributes & 0x3F, kArchive | kReadOnly);
+    EXPECT_EQ(all.at("sub.ald").attributes & 0x3F, kDirectory);
+    EXPECT_EQ(all.at(".").attributes & kDirectory, kDirectory);
+
+    // Last-write time to the 100 ns, access time left alone.
+    const std::string file = t / "a.aldf";
+    HANDLE h = Hold(file, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME access{0x12345670, 0x01D00000};
+    ASSERT_TRUE(SetFileTime(h, nullptr, &access, nullptr));
+    CloseHandle(h);
+    for (const FileTime written : {133778673331234567ULL, 113420178150000001ULL}) {
+        SCOPED_TRACE(written);
+        ASSERT_EQ(SetLastWriteTime(file, written), 0U);
+        EXPECT_EQ(search(t / "*.aldf", 0x1ED).at("a.aldf").lastWriteTime, written);
+        EXPECT_EQ(search(file, 0x1ED).at("a.aldf").lastWriteTime, written);
+        h = Hold(file, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        FILETIME a{}, w{};
+        ASSERT_TRUE(GetFileTime(h, nullptr, &a, &w));
+        CloseHandle(h);
+        EXPECT_EQ(a.dwLowDateTime, access.dwLowDateTime);
+        EXPECT_EQ(a.dwHighDateTime, access.dwHighDateTime);
+    }
+    EXPECT_EQ(SetLastWriteTime(t / "missing.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(SetLastWriteTime(t / "nodir\\x.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
+    // Another program holds the tree without write sharing: refused with its error.
+    h = Hold(file, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+    CloseHandle(h);
+    // One that holds it for writing and shares writing: allowed.
+    h = Hold(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL), 0U);
+    CloseHandle(h);
+}
+
+TEST(Win32, LocalTimeUsesTheBiasInForce) {
+    TIME_ZONE_INFORMATION tz;
+    const DWORD mode = GetTimeZoneInformation(&tz);
+    LONG bias = tz.Bias;
+    if (mode == TIME_ZONE_ID_DAYLIGHT) {
+        bias += tz.DaylightBias;
+    } else if (mode == TIME_ZONE_ID_STANDARD) {
+        bias += tz.StandardBias;
+    }
+    const std::int64_t shift = -static_cast<std::int64_t>(bias) * 60 * 10'000'000;
+    std::printf("zone bias now %ld minutes\n", static_cast<long>(bias));
+    for (const FileTime utc : {133497936000000000ULL, 133655184000000000ULL}) {
+        FileTime local = 0, back = 0;
+        ASSERT_TRUE(FileTimeToLocalFileTime(utc, local));
+        EXPECT_EQ(static_cast<std::int64_t>(local - utc), shift);
+        ASSERT_TRUE(LocalFileTimeToFileTime(local, back));
+        EXPECT_EQ(back, utc);
+    }
+}
+
+TEST(Win32, ReadWholeFile) {
+    Temp t;
+    const std::string bytes("\xEF\xBB\xBFa\r\nb\0c", 9);
+    const std::string file = t.File("s.ini", bytes);
+    std::string got = "old";
+    EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_EQ(got, bytes);
+    got = "old";
+    EXPECT_EQ(ReadWholeFile(t / "missing.ini", got), ReadResult::Missing);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(ReadWholeFile(t / "nodir\\missing.ini", got), ReadResult::Missing);
+    EXPECT_EQ(ReadWholeFile(t.path, got), ReadResult::Failed);
+    EXPECT_EQ(ReadWholeFile(t.File("empty.ini", ""), got), ReadResult::Ok);
+    EXPECT_TRUE(got.empty());
+    // Held open for writing by another program: our read denies writing, so it fails.
+    HANDLE h = Hold(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Failed);
+    CloseHandle(h);
+    // Held open for reading only: fine.
+    h = Hold(file, GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    CloseHandle(h);
+    // While we read, nobody else may write.
+}
+
+TEST(Win32, ReplaceFileContents) {
+    Temp t;
+    const std::string file = t / "Morvane.ini";
+    EXPECT_TRUE(ReplaceFileContents(file, "first\r\n"));
+    std::string got;
+    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_EQ(got, "first\r\n");
+    EXPECT_TRUE(ReplaceFileContents(t.path + "/Morvane.ini", std::string(200000, 'y')));
+    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_EQ(got, std::string(200000, 'y'));
+    EXPECT_TRUE(ReplaceFileContents(file, ""));
+    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini"}));
+
+    EXPECT_TRUE(ReplaceFileContents(file, "kept"));
+    // Held open by a program that shares nothing: the old file stays, no temporary left.
+    HANDLE h = Hold(file, GENERIC_READ, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReplaceFileContents(file, "new"));
+    CloseHandle(h);
+    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_EQ(got, "kept");
+    EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini"}));
+
+    t.Folder("dir");
+    EXPECT_FALSE(ReplaceFileContents(t / "dir", "x"));
+    EXPECT_FALSE(ReplaceFileContents(t / "nodir\\x.ini", "x"));
+    EXPECT_FALSE(ReplaceFileContents(t.path + "\\", "x"));
+    EXPECT_FALSE(ReplaceFileContents("", "x"));
+    EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini", "dir"}));
+
+    // Non-ASCII names survive the trip through UTF-16.
+    const std::string name = t / "Fr\xC3\xA9d\xC3\xA9rique \xE2\x82\xAC.ini";
+    EXPECT_TRUE(ReplaceFileContents(name, "u"));
+    EXPECT_TRUE(FileExists(name));
+    DirSearch s;
+    FindData d;
+    ASSERT_TRUE(s.First(t / "Fr*.ini", kAnyFile, d));
+    EXPECT_EQ(d.name, "Fr\xC3\xA9d\xC3\xA9rique \xE2\x82\xAC.ini");
+}
+
+TEST(Win32, Paths) {
+    const std::string appData = LocalAppDataFolder();
+    std::printf("local app data: %s\n", appData.c_str());
+    ASSERT_FALSE(appData.empty());
+    EXPECT_EQ(appData.back(), '\\');
+    EXPECT_NE(GetFileAttributes(appData) & kDirectory, 0U);
+    const std::string program = ProgramFilePath();
+    std::printf("program: %s\n", program.c_str());
+    EXPECT_TRUE(FileExists(program));
+    EXPECT_NE(program.find("w32check.exe"), std::string::npos);
+    EXPECT_EQ(PathSeparator(), '\\');
+}
+
+} // namespace
+
+namespace {
+TEST(Win32, ShiftOutOfRangeFails) {
+    TIME_ZONE_INFORMATION tz;
+    GetTimeZoneInformation(&tz);
+    FileTime out = 0;
+    const bool west = tz.Bias > 0;
+    std::printf("west %d\n", west);
+    if (tz.Bias == 0) GTEST_SKIP() << "UTC";
+    EXPECT_EQ(FileTimeToLocalFileTime(0, out), !west);
+    EXPECT_EQ(LocalFileTimeToFileTime(0, out), west);
+    EXPECT_EQ(FileTimeToLocalFileTime(0x7FFFFFFFFFFFFFFFULL, out), west);
+    EXPECT_FALSE(FileTimeToLocalFileTime(0x8000000000000000ULL, out));
+}
+TEST(Win32, ReplaceReadOnlyOrHiddenTarget) {
+    Temp t;
+    const std::string file = t.File("ro.ini", "old");
+    ASSERT_TRUE(SetFileAttributes(file, kReadOnly));
+    const bool replaced = ReplaceFileContents(file, "new");
+    std::string got;
+    ReadWholeFile(file, got);
+    std::printf("read-only target replaced: %d, content %s, attrs %x, names %zu\n", replaced, got.c_str(), GetFileAttributes(file), t.Names().size());
+    SetFileAttributes(file, kHidden);
+    const bool hidden = ReplaceFileContents(file, "new2");
+    ReadWholeFile(file, got);
+    std::printf("hidden target replaced: %d, content %s, attrs %x, names %zu\n", hidden, got.c_str(), GetFileAttributes(file), t.Names().size());
+}
+}
