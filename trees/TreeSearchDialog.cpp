@@ -1,18 +1,16 @@
 #include "trees/TreeSearchDialog.h"
 
+#include "app/Scaling.h"
 #include "trees/FindTreeFiles.h"
+#include "ui_TreeSearchDialog.h"
 
-#include <QCloseEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <thread>
 
 namespace morvane {
 
@@ -34,30 +32,20 @@ void SetSearchFolderHook(std::function<void(const std::string&)> hook) {
     g_folderHook = std::move(hook);
 }
 
-TreeSearchDialog::TreeSearchDialog(QWidget* parent)
-    : QDialog(parent), count_(new QLabel(this)), folder_(new QLabel(this)) {
-    setObjectName(QStringLiteral("TreeSearchDialog"));
-    setWindowTitle(QStringLiteral("Stambomen zoeken"));
-    setModal(true);
-    folder_->setObjectName(QStringLiteral("lbFolder"));
-    count_->setObjectName(QStringLiteral("lbFound"));
-    folder_->setTextFormat(Qt::PlainText);
-    folder_->setMinimumWidth(420);
-    auto* stop = new QPushButton(QStringLiteral("Stoppen"), this);
-    stop->setObjectName(QStringLiteral("btnStop"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(count_);
-    layout->addWidget(folder_);
-    layout->addWidget(stop, 0, Qt::AlignHCenter);
-    connect(stop, &QPushButton::clicked, this, &TreeSearchDialog::stopRequested);
+TreeSearchDialog::TreeSearchDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TreeSearchDialog>()) {
+    ui_->setupUi(this);
+    ScaleFromDesign(this);
+    setFixedSize(size());
+    connect(ui_->btnStop, &QPushButton::clicked, this, &TreeSearchDialog::stopRequested);
     // Closing the dialog by its close box or Escape also stops the search.
     connect(this, &QDialog::rejected, this, &TreeSearchDialog::stopRequested);
-    showProgress(0, QString());
 }
 
+TreeSearchDialog::~TreeSearchDialog() = default;
+
 void TreeSearchDialog::showProgress(std::size_t found, const QString& folder) {
-    count_->setText(QStringLiteral("Gevonden stambomen: %1").arg(found));
-    folder_->setText(folder_->fontMetrics().elidedText(folder, Qt::ElideMiddle, folder_->width()));
+    ui_->lbFound->setText(QStringLiteral("Gevonden stambomen: %1").arg(found));
+    ui_->lbFolder->setText(ui_->lbFolder->fontMetrics().elidedText(folder, Qt::ElideMiddle, ui_->lbFolder->width()));
 }
 
 void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, const std::string& folder) {

@@ -7,10 +7,13 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QLabel;
+namespace Ui {
+class TreeSearchDialog;
+}
 
 namespace morvane {
 
@@ -27,14 +30,14 @@ class TreeSearchDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TreeSearchDialog(QWidget* parent = nullptr);
+    ~TreeSearchDialog() override;
     void showProgress(std::size_t found, const QString& folder);
 
 signals:
     void stopRequested();
 
 private:
-    QLabel* count_;
-    QLabel* folder_;
+    std::unique_ptr<Ui::TreeSearchDialog> ui_;
 };
 
 } // namespace morvane

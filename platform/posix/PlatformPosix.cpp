@@ -1,5 +1,6 @@
 // POSIX emulation of the Win32 file-system calls Morvane uses.
 
+#include "platform/Matching.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -85,68 +86,8 @@ struct timespec TimespecFromFileTime(FileTime time) {
     return ts;
 }
 
-unsigned char FoldAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
-
-bool IsContinuationByte(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Wildcard match with ASCII case folding; '?' takes one UTF-8 character. Greedy '*' with a single
-// backtrack point: no allocation, linear in practice.
-bool MatchWildcard(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t starP = std::string_view::npos;
-    std::size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size()) {
-            const auto pc = static_cast<unsigned char>(pattern[p]);
-            if (pc == '*') {
-                starP = ++p;
-                starN = n;
-                continue;
-            }
-            if (pc == '?') {
-                ++p;
-                ++n;
-                while (n < name.size() && IsContinuationByte(static_cast<unsigned char>(name[n]))) {
-                    ++n;
-                }
-                continue;
-            }
-            if (FoldAscii(pc) == FoldAscii(static_cast<unsigned char>(name[n]))) {
-                ++p;
-                ++n;
-                continue;
-            }
-        }
-        if (starP == std::string_view::npos) {
-            return false;
-        }
-        // Let the last '*' take one more byte and try again from there.
-        p = starP;
-        n = ++starN;
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
-bool MatchesEverything(std::string_view pattern) {
-    return pattern == "*.*" || pattern.find_first_not_of('*') == std::string_view::npos;
-}
-
 bool HasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
-}
-
-// The attribute filter of FindFirst: kinds that the mask does not ask for are skipped.
-bool PassesFilter(std::uint32_t attributes, std::uint32_t mask) {
-    constexpr std::uint32_t kFilteredKinds = kHidden | kSystem | kVolumeLabel | kDirectory;
-    return (attributes & kFilteredKinds & ~mask) == 0;
 }
 
 bool IsLeapYear(std::int64_t year) {
@@ -432,10 +373,6 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     out.volume = static_cast<std::uint64_t>(st.st_dev);
     out.index = static_cast<std::uint64_t>(st.st_ino);
     return true;
-}
-
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-    return MatchesEverything(pattern) || MatchWildcard(pattern, name);
 }
 
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {

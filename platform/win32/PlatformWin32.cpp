@@ -1,6 +1,7 @@
 // The Win32 calls Morvane uses, behind the platform interface. Paths arrive as UTF-8 and go to the
 // ...W calls as UTF-16, unchanged otherwise: Windows itself takes both '\' and '/'.
 
+#include "platform/Matching.h"
 #include "platform/Platform.h"
 
 #ifndef NOMINMAX // MinGW's C++ library may have set it already
@@ -112,65 +113,6 @@ private:
 HANDLE OpenForQuery(const std::wstring& path) {
     return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-unsigned char FoldAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
-
-bool IsContinuationByte(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Wildcard match with ASCII case folding; '?' takes one UTF-8 character. Greedy '*' with a single
-// backtrack point: no allocation, linear in practice.
-bool MatchWildcard(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t starP = std::string_view::npos;
-    std::size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size()) {
-            const auto pc = static_cast<unsigned char>(pattern[p]);
-            if (pc == '*') {
-                starP = ++p;
-                starN = n;
-                continue;
-            }
-            if (pc == '?') {
-                ++p;
-                ++n;
-                while (n < name.size() && IsContinuationByte(static_cast<unsigned char>(name[n]))) {
-                    ++n;
-                }
-                continue;
-            }
-            if (FoldAscii(pc) == FoldAscii(static_cast<unsigned char>(name[n]))) {
-                ++p;
-                ++n;
-                continue;
-            }
-        }
-        if (starP == std::string_view::npos) {
-            return false;
-        }
-        p = starP;
-        n = ++starN;
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
-bool MatchesEverything(std::string_view pattern) {
-    return pattern == "*.*" || pattern.find_first_not_of('*') == std::string_view::npos;
-}
-
-// The attribute filter of the classic FindFirst: kinds that the mask does not ask for are skipped.
-bool PassesFilter(std::uint32_t attributes, std::uint32_t mask) {
-    constexpr std::uint32_t kFilteredKinds = kHidden | kSystem | kVolumeLabel | kDirectory;
-    return (attributes & kFilteredKinds & ~mask) == 0;
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -359,10 +301,6 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     out.volume = info.dwVolumeSerialNumber;
     out.index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
     return true;
-}
-
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-    return MatchesEverything(pattern) || MatchWildcard(pattern, name);
 }
 
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {

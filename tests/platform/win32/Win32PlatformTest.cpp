@@ -128,8 +128,7 @@ TEST(Win32, SearchFilterAndTimes) {
     EXPECT_EQ(names(t / "*.ald*", 0x1E9), (S{"a.aldf", "B.ALDF", "c.ald"})); // no system
     EXPECT_EQ(names(t / "*.*", 0x1FF),
               (S{".", "..", "a.aldf", "B.ALDF", "c.ald", "d.txt", "hid.aldf", "sys.aldf", "sub.ald", "hidsub"}));
-    EXPECT_EQ(names(t / "*", kDirectory),
-              (S{".", "..", "a.aldf", "B.ALDF", "c.ald", "d.txt", "sub.ald"}));
+    EXPECT_EQ(names(t / "*", kDirectory), (S{".", "..", "a.aldf", "B.ALDF", "c.ald", "d.txt", "sub.ald"}));
     EXPECT_EQ(names(t / "?.ald", 0x1ED), (S{"c.ald"}));
     EXPECT_EQ(names(t / "a.aldf", 0x1ED), (S{"a.aldf"}));
     EXPECT_EQ(names(t / "sub.ald", 0x1ED), S{});
@@ -162,8 +161,10 @@ TEST(Win32, SearchFilterAndTimes) {
         EXPECT_EQ(a.dwLowDateTime, access.dwLowDateTime);
         EXPECT_EQ(a.dwHighDateTime, access.dwHighDateTime);
     }
-    EXPECT_EQ(SetLastWriteTime(t / "missing.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(SetLastWriteTime(t / "nodir\\x.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(SetLastWriteTime(t / "missing.aldf", 133778673320000000ULL),
+              static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(SetLastWriteTime(t / "nodir\\x.aldf", 133778673320000000ULL),
+              static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
     // Another program holds the tree without write sharing: refused with its error.
     h = Hold(file, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -185,7 +186,6 @@ TEST(Win32, LocalTimeUsesTheBiasInForce) {
         bias += tz.StandardBias;
     }
     const std::int64_t shift = -static_cast<std::int64_t>(bias) * 60 * 10'000'000;
-    std::printf("zone bias now %ld minutes\n", static_cast<long>(bias));
     for (const FileTime utc : {133497936000000000ULL, 133655184000000000ULL}) {
         FileTime local = 0, back = 0;
         ASSERT_TRUE(FileTimeToLocalFileTime(utc, local));
@@ -197,7 +197,9 @@ TEST(Win32, LocalTimeUsesTheBiasInForce) {
 
 TEST(Win32, ReadWholeFile) {
     Temp t;
-    const std::string bytes("\xEF\xBB\xBFa\r\nb\0c", 9);
+    const std::string bytes("\xEF\xBB\xBF"
+                            "a\r\nb\0c",
+                            9);
     const std::string file = t.File("s.ini", bytes);
     std::string got = "old";
     EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
@@ -253,54 +255,42 @@ TEST(Win32, ReplaceFileContents) {
     EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini", "dir"}));
 
     // Non-ASCII names survive the trip through UTF-16.
-    const std::string name = t / "Fr\xC3\xA9d\xC3\xA9rique \xE2\x82\xAC.ini";
+    const std::string name = t / "Fr\xC3\xA9"
+                                 "d\xC3\xA9"
+                                 "rique \xE2\x82\xAC.ini";
     EXPECT_TRUE(ReplaceFileContents(name, "u"));
     EXPECT_TRUE(FileExists(name));
     DirSearch s;
     FindData d;
     ASSERT_TRUE(s.First(t / "Fr*.ini", kAnyFile, d));
-    EXPECT_EQ(d.name, "Fr\xC3\xA9d\xC3\xA9rique \xE2\x82\xAC.ini");
+    EXPECT_EQ(d.name, "Fr\xC3\xA9"
+                      "d\xC3\xA9"
+                      "rique \xE2\x82\xAC.ini");
 }
 
 TEST(Win32, Paths) {
     const std::string appData = LocalAppDataFolder();
-    std::printf("local app data: %s\n", appData.c_str());
     ASSERT_FALSE(appData.empty());
     EXPECT_EQ(appData.back(), '\\');
     EXPECT_NE(GetFileAttributes(appData) & kDirectory, 0U);
     const std::string program = ProgramFilePath();
-    std::printf("program: %s\n", program.c_str());
     EXPECT_TRUE(FileExists(program));
-    EXPECT_NE(program.find("w32check.exe"), std::string::npos);
+    EXPECT_NE(program.find("platform_win32_tests.exe"), std::string::npos);
     EXPECT_EQ(PathSeparator(), '\\');
 }
 
-} // namespace
-
-namespace {
+// Near the ends of the file-time range the shift to or from local time must fail, not wrap around.
 TEST(Win32, ShiftOutOfRangeFails) {
     TIME_ZONE_INFORMATION tz;
     GetTimeZoneInformation(&tz);
     FileTime out = 0;
     const bool west = tz.Bias > 0;
-    std::printf("west %d\n", west);
-    if (tz.Bias == 0) GTEST_SKIP() << "UTC";
+    if (tz.Bias == 0)
+        GTEST_SKIP() << "UTC";
     EXPECT_EQ(FileTimeToLocalFileTime(0, out), !west);
     EXPECT_EQ(LocalFileTimeToFileTime(0, out), west);
     EXPECT_EQ(FileTimeToLocalFileTime(0x7FFFFFFFFFFFFFFFULL, out), west);
     EXPECT_FALSE(FileTimeToLocalFileTime(0x8000000000000000ULL, out));
 }
-TEST(Win32, ReplaceReadOnlyOrHiddenTarget) {
-    Temp t;
-    const std::string file = t.File("ro.ini", "old");
-    ASSERT_TRUE(SetFileAttributes(file, kReadOnly));
-    const bool replaced = ReplaceFileContents(file, "new");
-    std::string got;
-    ReadWholeFile(file, got);
-    std::printf("read-only target replaced: %d, content %s, attrs %x, names %zu\n", replaced, got.c_str(), GetFileAttributes(file), t.Names().size());
-    SetFileAttributes(file, kHidden);
-    const bool hidden = ReplaceFileContents(file, "new2");
-    ReadWholeFile(file, got);
-    std::printf("hidden target replaced: %d, content %s, attrs %x, names %zu\n", hidden, got.c_str(), GetFileAttributes(file), t.Names().size());
-}
-}
+
+} // namespace
