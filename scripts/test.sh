@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Morvane twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds. Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; then cross-builds the core for
+# Windows and runs its tests under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,5 @@ echo "== plain build =="
 run_config build
 echo "== sanitizer build =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF
+echo "== Windows build of the core, its tests under Wine =="
+bash scripts/test-win32.sh
