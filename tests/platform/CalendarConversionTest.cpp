@@ -1,4 +1,4 @@
-// File time <-> calendar fields, MS-DOS date-time, and UTC <-> local with the offset in force now.
+// File time <-> calendar fields and MS-DOS date-time: tables that hold on every platform.
 
 #include "platform/Platform.h"
 
@@ -20,8 +20,6 @@ constexpr FileTime k2108 = 159992928000000000ULL;         // 2108-01-01 00:00:00
 constexpr FileTime k2024Odd = 133778673337420000ULL;      // 2024-12-05 10:15:33.742
 constexpr FileTime k2024Even = 133778673320000000ULL;     // 2024-12-05 10:15:32
 constexpr FileTime kLeap1984 = 120913344000000000ULL;     // 1984-02-29 00:00:00
-constexpr FileTime kJanuary2024 = 133497936000000000ULL;  // 2024-01-15 12:00:00
-constexpr FileTime kJuly2024 = 133655184000000000ULL;     // 2024-07-15 12:00:00
 constexpr FileTime kLargestValid = 0x7FFFFFFFFFFFFFFFULL; // 30828-09-14 02:48:05.477
 
 std::uint16_t DosDate(int year, int month, int day) {
