@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Morvane needs to build, test and run; does nothing when all are there.
+# With arguments, installs those packages instead.
 set -euo pipefail
 
-packages=(
+default_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev
     xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-    locales tzdata findutils
+    tzdata findutils
 )
+if (($#)); then packages=("$@"); else packages=("${default_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
