@@ -108,6 +108,21 @@ TEST(FindTreeFiles, PreOrderInListingOrderWithTheFilterRules) {
     EXPECT_EQ(list.size(), 21U);
 }
 
+// Where hidden is an attribute (Windows), a hidden folder is still searched; a hidden file is not listed.
+TEST(FindTreeFiles, HiddenFoldersAreSearchedHiddenFilesNotListed) {
+    TempFolder temp;
+    const std::string hiddenFile = temp.File("tree/verborgen.aldf");
+    temp.File("tree/archief/oud.aldf");
+    const std::string hiddenFolder = temp.path() + "/tree/archief";
+    platform::SetFileAttributes(hiddenFile, platform::kHidden | platform::kArchive);
+    platform::SetFileAttributes(hiddenFolder, platform::kHidden | platform::kDirectory);
+    if ((platform::GetFileAttributes(hiddenFolder) & platform::kHidden) == 0) {
+        GTEST_SKIP() << "hidden is a property of the name here, not an attribute";
+    }
+    const std::string root = temp.path() + "/tree";
+    EXPECT_EQ(Find(root), (std::vector<std::string>{root + "\\archief\\oud.aldf"}));
+}
+
 TEST(FindTreeFiles, AppendsOneBackslashUnlessTheFolderEndsInOne) {
     TempFolder temp;
     temp.File("tree/a.aldf");
