@@ -152,5 +152,21 @@ TEST(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
     EXPECT_TRUE(later.tryBecomeFirst());
 }
 
+// Copies are told apart by program file and user, so two users on one machine each run their own.
+TEST(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
+    const QByteArray oldUser = qgetenv("USER");
+    qputenv("USER", "anna");
+    const QString anna = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
+    const QString annaOther = SingleInstanceName(QStringLiteral("/opt/x/other"));
+    // Copies are recognised by the program file's name, wherever it stands.
+    const QString annaElsewhere = SingleInstanceName(QStringLiteral("/home/anna/bin/morvane"));
+    qputenv("USER", "bert");
+    const QString bert = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
+    qputenv("USER", oldUser);
+    EXPECT_NE(anna, bert);
+    EXPECT_NE(anna, annaOther);
+    EXPECT_EQ(anna, annaElsewhere);
+}
+
 } // namespace
 } // namespace morvane::test
