@@ -54,6 +54,9 @@ export WINEPREFIX
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/morvane-wine.XXXXXX")"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export TZ="${MORVANE_WINE_TZ:-Europe/Amsterdam}"
+# Wine stores Windows' Unicode file names in the Unix locale's encoding: make that UTF-8 whatever
+# the caller's locale is, or names such as "Frédérique" cannot be created.
+export LC_ALL=C.UTF-8
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
