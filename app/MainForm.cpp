@@ -164,8 +164,12 @@ void TMainForm::FormCreate() {
     ReadRecentTree();
     ui_->stLastDatabaseName->setText(Q(CurrentTree));
     TreeFolder = morvane::TreeFolderOf(CurrentTree);
-    FillTreeList();
-    RefreshTreeDate();
+    // A passing check has just filled the list and read the time from these same values; doing it
+    // again would only repeat the work (in all-trees mode a whole search, perhaps with its dialog).
+    if (!lastCheckPassed_) {
+        FillTreeList();
+        RefreshTreeDate();
+    }
     DateToEditors();
     CompactView = !CompactView;
     mnGrootKleinClick();

@@ -93,6 +93,8 @@ private:
     void PlaceArrow();
 
     std::unique_ptr<Ui::TMainForm> ui_;
+    // Whether the last CheckAldfaerMap found an Aldfaer installation.
+    bool lastCheckPassed_ = false;
     // The design's full height of the window's client area, in logical pixels.
     int fullHeight_ = 0;
 };

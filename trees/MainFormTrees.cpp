@@ -26,7 +26,8 @@ void TMainForm::ShowFolderText(const std::string& folder) {
 }
 
 void TMainForm::CheckAldfaerMap(std::string folder) {
-    if (morvane::IsAldfaerFolder(folder)) {
+    lastCheckPassed_ = morvane::IsAldfaerFolder(folder);
+    if (lastCheckPassed_) {
         ShowFolderText(folder);
         LastGoodMap = folder;
         IniProgramFile = folder + "/Aldfaer.iniprogram";
