@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MainForm.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int RunMorvane(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    InstallDutchQtTranslations();
 
     SingleInstance instance(SingleInstanceName(QApplication::applicationFilePath()));
     if (!instance.tryBecomeFirst()) {
@@ -19,8 +21,7 @@ int RunMorvane(int argc, char** argv) {
         return 0;
     }
 
-    TMainForm mainForm;
-    QObject::connect(&instance, &SingleInstance::otherInstance, &mainForm, &TMainForm::UniqueInstance1OtherInstance);
+    TMainForm mainForm(&instance);
     mainForm.show();
     return QApplication::exec();
 }

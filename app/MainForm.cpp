@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ImageList.h"
 #include "Scaling.h"
+#include "SingleInstance.h"
 #include "platform/Platform.h"
 #include "settings/ConfigPaths.h"
 #include "settings/MyIniFiles.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 using morvane::TIniFile;
@@ -59,13 +61,10 @@ void SetCaptionColor(QGroupBox* group, QWidget* client) {
     client->setPalette(contentPalette);
 }
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()) {
+TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -100,6 +99,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_uniqu
     setWindowIcon(QIcon(QStringLiteral(":/morvane.png")));
 
     ConnectSignals();
+    if (singleInstance != nullptr) {
+        connect(singleInstance, &morvane::SingleInstance::otherInstance, this,
+                &TMainForm::UniqueInstance1OtherInstance);
+    }
     FormCreate();
 }
 
@@ -153,16 +156,18 @@ void TMainForm::FormCreate() {
         // Stored positions are screen pixels.
         const double ratio = devicePixelRatioF();
         move(qRound(left / ratio), qRound(top / ratio));
-        AldfaerMap = ini.ReadString("Options", "cAldfaerMap", "C:\\Aldfaer");
+        storedAldfaerMap_ = ini.FindValue("Options", "cAldfaerMap");
+        AldfaerMap = storedAldfaerMap_.value_or("C:\\Aldfaer");
         ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
         ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
         CompactView = ini.ReadBool("Options", "GrKl", false);
     }
 
+    const char separator = platform::PathSeparator();
     CheckAldfaerMap(AldfaerMap);
-    IniProgramFile = AldfaerMap + "\\Aldfaer.iniprogram";
+    IniProgramFile = AldfaerMap + separator + "Aldfaer.iniprogram";
     ReadRecentTree();
-    ui_->stLastDatabaseName->setText(Q(CurrentTree));
+    ShowLastUsedTree(CurrentTree);
     TreeFolder = morvane::TreeFolderOf(CurrentTree);
     // A passing check has just filled the list and read the time from these same values; doing it
     // again would only repeat the work (in all-trees mode a whole search, perhaps with its dialog).
@@ -174,8 +179,12 @@ void TMainForm::FormCreate() {
     CompactView = !CompactView;
     mnGrootKleinClick();
     ResetEnabled = true;
-    SelectDirectoryInitialDir = AldfaerMap + "\\";
+    SelectDirectoryInitialDir = AldfaerMap + separator;
     Loading = false;
+    if (secondStartDuringStartUp_) {
+        // Reported once the window is up, not stacked on a start-up message box.
+        QTimer::singleShot(0, this, [this] { UniqueInstance1OtherInstance({}); });
+    }
 }
 
 void TMainForm::FormDestroy() {
@@ -183,7 +192,9 @@ void TMainForm::FormDestroy() {
     const double ratio = devicePixelRatioF();
     ini.WriteInteger("Window", "Top", qRound(y() * ratio));
     ini.WriteInteger("Window", "Left", qRound(x() * ratio));
-    ini.WriteString("Options", "cAldfaerMap", AldfaerMap);
+    // A folder that never passed this run (a drive not plugged in, a share not yet mounted) keeps
+    // what was stored, so it is found again when it is back.
+    ini.WriteString("Options", "cAldfaerMap", anyCheckPassed_ || !storedAldfaerMap_ ? AldfaerMap : *storedAldfaerMap_);
     ini.WriteBool("Options", "mnSelected", ui_->mnSelected->isChecked());
     ini.WriteBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
     ini.WriteBool("Options", "GrKl", CompactView);
@@ -194,6 +205,10 @@ void TMainForm::BtnSluitPrg() {
 }
 
 void TMainForm::UniqueInstance1OtherInstance(const QStringList& /*parameters*/) {
+    if (Loading) {
+        secondStartDuringStartUp_ = true;
+        return;
+    }
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
                                   QStringLiteral("U kunt Morvane maar een keer opstarten."));
 }
@@ -223,11 +238,19 @@ void TMainForm::mnGrootKleinClick() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->edAldMap && event->type() == QEvent::KeyRelease) {
+    if (watched == ui_->edAldMap && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
-            // Enter on either keyboard part is the one Windows key code 13.
-            edAldMapKeyUp(key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key());
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (event->type() == QEvent::KeyPress) {
+            enterPressedInFolderBox_ = enter || (enterPressedInFolderBox_ && key->isAutoRepeat());
+        } else if (!key->isAutoRepeat()) {
+            // Only a release whose press came here: the release of the Enter that answered the
+            // "geen Aldfaer folder" box would otherwise check again and bring the box back.
+            const bool pressedHere = std::exchange(enterPressedInFolderBox_, false);
+            if (!enter || pressedHere) {
+                // Enter on either keyboard part is the one Windows key code 13.
+                edAldMapKeyUp(enter ? 13 : key->key());
+            }
         }
     } else if (watched == ui_->stLastDatabaseName && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

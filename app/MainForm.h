@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -18,13 +19,18 @@ class TMainForm;
 }
 class QAction;
 class QComboBox;
+namespace morvane {
+class SingleInstance;
+}
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
     // Builds the window from its description, scales it and runs the whole start-up (FormCreate).
-    explicit TMainForm(QWidget* parent = nullptr);
+    // A second start announced to `singleInstance` is reported from the start on, so one made
+    // while a start-up message box is open is not lost.
+    explicit TMainForm(morvane::SingleInstance* singleInstance = nullptr, QWidget* parent = nullptr);
     // Saves the settings (FormDestroy).
     ~TMainForm() override;
 
@@ -90,11 +96,26 @@ private:
     void ConnectSignals();
     void ShowFileDateError();
     void ShowFolderText(const std::string& folder);
+    void ShowLastUsedTree(const std::string& tree);
+    std::string FolderTyped() const;
     void PlaceArrow();
 
     std::unique_ptr<Ui::TMainForm> ui_;
-    // Whether the last CheckAldfaerMap found an Aldfaer installation.
+    // Whether the last CheckAldfaerMap found an Aldfaer installation, and whether any did this run.
     bool lastCheckPassed_ = false;
+    bool anyCheckPassed_ = false;
+    // The folder as stored in the settings file, if it held one: written back unchanged when no
+    // folder passed during the run, so a drive that is only briefly absent is not forgotten.
+    std::optional<std::string> storedAldfaerMap_;
+    // The paths behind the folder box and the last-used-tree caption, as bytes: a name that is no
+    // valid UTF-8 shows with replacement characters but is used as it was read.
+    std::string shownFolder_;
+    std::string lastUsedTree_;
+    // An Enter pressed in the folder box; its release checks the folder. A release whose press went
+    // to a message box (the one that rejected the folder) does nothing.
+    bool enterPressedInFolderBox_ = false;
+    // A second start reported while start-up ran; shown once the window is up.
+    bool secondStartDuringStartUp_ = false;
     // The design's full height of the window's client area, in logical pixels.
     int fullHeight_ = 0;
 };

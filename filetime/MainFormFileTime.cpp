@@ -57,7 +57,7 @@ void TMainForm::ShowFileDateError() {
 }
 
 void TMainForm::stLastDatabaseNameClick() {
-    CurrentTree = ui_->stLastDatabaseName->text().toStdString();
+    CurrentTree = lastUsedTree_;
     SelectedTree = CurrentTree;
     // The remembered time belongs to the file it was read from; never write it onto another tree.
     const bool ok = SelectedTree == RememberedFile && morvane::SetTreeFileDate(SelectedTree, RememberedFileDate);

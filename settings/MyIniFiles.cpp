@@ -232,7 +232,7 @@ void TIniFile::Parse(std::string_view content) {
     }
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
+std::optional<std::string> TIniFile::FindValue(std::string_view section, std::string_view key) const {
     bool inSection = false;
     for (const std::string& line : Lines) {
         const std::string_view trimmed = Trim(line);
@@ -259,7 +259,11 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
         }
         return std::string(value);
     }
-    return def;
+    return std::nullopt;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
+    return FindValue(section, key).value_or(def);
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {

@@ -23,6 +23,7 @@
 // as it was (the new content goes to a temporary file that replaces the old one in one step).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // Parses `content` as if it had been read from `fileName` (which is used only by saves).
     static TIniFile FromBytes(std::string fileName, std::string_view content);
 
+    // The value of the first matching key line (trimmed, one surrounding quote removed at each end),
+    // or nothing when no key line matches.
+    std::optional<std::string> FindValue(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QStandardItemModel>
 
 namespace {
 QString Q(const std::string& s) {
@@ -17,23 +18,38 @@ QString Q(const std::string& s) {
 
 const QString kHistoryHint = QStringLiteral("eerder gebruikte stambomen");
 const QString kAllTreesHint = QStringLiteral("alle stambomen in de actieve Aldfaer folder");
+// Where a list entry keeps its path as bytes.
+constexpr int kPathRole = Qt::UserRole;
 } // namespace
 
 void TMainForm::ShowFolderText(const std::string& folder) {
+    shownFolder_ = folder;
     ui_->edAldMap->setText(Q(folder));
     // Show the start of a long path, not its end.
     ui_->edAldMap->setCursorPosition(0);
 }
 
+std::string TMainForm::FolderTyped() const {
+    // Unchanged text stands for the folder shown, byte for byte, even where the text could not show it.
+    const QString text = ui_->edAldMap->text();
+    return text == Q(shownFolder_) ? shownFolder_ : text.toStdString();
+}
+
+void TMainForm::ShowLastUsedTree(const std::string& tree) {
+    lastUsedTree_ = tree;
+    ui_->stLastDatabaseName->setText(Q(tree));
+}
+
 void TMainForm::CheckAldfaerMap(std::string folder) {
     lastCheckPassed_ = morvane::IsAldfaerFolder(folder);
     if (lastCheckPassed_) {
+        anyCheckPassed_ = true;
         ShowFolderText(folder);
         LastGoodMap = folder;
         IniProgramFile = folder + "/Aldfaer.iniprogram";
         SelectedTree = ReadRecentTree();
         TreeFolder = morvane::TreeFolderOf(CurrentTree);
-        ui_->stLastDatabaseName->setText(Q(CurrentTree));
+        ShowLastUsedTree(CurrentTree);
         ui_->cbStambomen->setEnabled(true);
         FillTreeList();
         RefreshTreeDate();
@@ -69,7 +85,7 @@ void TMainForm::edAldMapKeyUp(int key) {
     if (key != 13) {
         return;
     }
-    AldfaerMap = ui_->edAldMap->text().toStdString();
+    AldfaerMap = FolderTyped();
     CheckAldfaerMap(AldfaerMap);
     DateToEditors();
     SelectDirectoryInitialDir = AldfaerMap;
@@ -88,7 +104,7 @@ void TMainForm::FormDropFiles(const QStringList& names) {
 
 void TMainForm::btnReopenStamboomClick() {
     ResetEnabled = true;
-    CurrentTree = ui_->stLastDatabaseName->text().toStdString();
+    CurrentTree = lastUsedTree_;
     SelectedTree = CurrentTree;
     RefreshTreeDate();
     DateToEditors();
@@ -108,14 +124,16 @@ void TMainForm::FillTreeList() {
         morvane::SearchTreesWithProgress(this, found, TreeFolder);
         combo->setToolTip(kAllTreesHint);
     }
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(found.size()));
-    for (const std::string& path : found) {
-        entries << Q(path);
+    // Filled from code: only the user's choice (activated) runs cbStambomenChange. Each entry keeps
+    // its path's bytes beside the text shown.
+    auto* model = new QStandardItemModel(static_cast<int>(found.size()), 1, combo);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto* item = new QStandardItem(Q(found[i]));
+        item->setData(QByteArray::fromStdString(found[i]), kPathRole);
+        model->setItem(static_cast<int>(i), item);
     }
-    // Filled from code: only the user's choice (activated) runs cbStambomenChange.
-    combo->addItems(entries);
-    combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+    combo->setModel(model);
+    combo->setCurrentIndex(found.empty() ? -1 : 0);
     ui_->lbAantal->setText(QStringLiteral("Aanwezige stambomen (%1) :").arg(combo->count()));
 }
 
@@ -125,7 +143,7 @@ void TMainForm::cbStambomenChange() {
         return;
     }
     ResetEnabled = false;
-    CurrentTree = ui_->cbStambomen->itemText(index).toStdString();
+    CurrentTree = ui_->cbStambomen->itemData(index, kPathRole).toByteArray().toStdString();
     SelectedTree = CurrentTree;
     RefreshTreeDate();
     DateToEditors();

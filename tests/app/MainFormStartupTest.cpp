@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
 
 #include <filesystem>
@@ -123,6 +125,41 @@ TEST_F(MainFormTest, SecondStartShowsTheOneCopyMessage) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
     EXPECT_EQ(messages[0].text, QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+// A second start made while the running copy still shows a start-up message box is reported once
+// the window is up, not lost and not stacked on that box.
+TEST_F(MainFormTest, SecondStartDuringAStartUpMessageIsReportedAfterIt) {
+    const QString name = QStringLiteral("morvane-test-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate());
+    SingleInstance first(name);
+    ASSERT_TRUE(first.tryBecomeFirst());
+    SingleInstance second(name);
+    // The recorder stands in for the box: while it is "open" the event loop runs, as in a modal box.
+    dialogs::SetMessageRecorder([&](dialogs::Kind kind, const QString& text) {
+        messages.push_back({kind, text});
+        if (messages.size() == 1) {
+            EXPECT_TRUE(second.announce({}));
+            WaitFor([] { return false; }, 1500);
+        }
+    });
+    WriteSettings("[Options]\r\ncAldfaerMap=" + TempPath("NoAldfaer") + "\r\n");
+    form = std::make_unique<TMainForm>(&first);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("is geen Aldfaer folder")));
+    EXPECT_TRUE(WaitFor([this] { return messages.size() >= 2; }, 3000));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].kind, dialogs::Kind::Information);
+    EXPECT_EQ(messages[1].text, QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+// Qt's own buttons and dialogs speak Dutch whatever the system's language.
+TEST(QtTranslationsTest, StandardButtonsSpeakDutch) {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Annuleren"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Zoeken in:"));
 }
 
 TEST(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {

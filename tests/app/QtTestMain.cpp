@@ -1,5 +1,7 @@
 // GoogleTest main for window tests: one QApplication for the whole run, offscreen unless told otherwise.
 
+#include "app/QtTranslations.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,6 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    morvane::InstallDutchQtTranslations();
     return RUN_ALL_TESTS();
 }

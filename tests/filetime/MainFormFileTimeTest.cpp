@@ -3,6 +3,7 @@
 
 #include <QEventLoop>
 #include <QLocale>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -65,7 +66,6 @@ void SetEditors(Ui::TMainForm& ui, const Wall& w) {
     ui.seMinuteModified->setValue(w.minute);
     ui.seSecondModified->setValue(w.second);
 }
-
 
 class MainFormFileTimeTest : public MainFormTest {
 protected:
@@ -193,7 +193,7 @@ TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
 
 struct EntryCase {
     const char* name;
-    std::vector<std::pair<QSpinBox * Ui::TMainForm::*, int>> steps;
+    std::vector<std::pair<ClampingSpinBox * Ui::TMainForm::*, int>> steps;
     int day, dayMaximum;
     const char* preview;
 };
@@ -225,6 +225,87 @@ TEST_F(MainFormFileTimeTest, PreviewAndDayEditorFollowTheClampedDate) {
         EXPECT_EQ(ui.seDayModified->value(), c.day);
         EXPECT_EQ(ui.seDayModified->maximum(), c.dayMaximum);
         EXPECT_EQ(ui.Label11->text(), QString::fromUtf8(c.preview) + QStringLiteral("  23:55:54"));
+    }
+}
+
+// Typed values are clamped, never refused nor kept as text only: what the editors and the preview
+// show is what "Pas datum aan" writes.
+TEST_F(MainFormFileTimeTest, TypedValuesAreClampedIntoRange) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2021, 2, 10, 10, 0, 0});
+    Ui::TMainForm& ui = *StartOn(tree).ui();
+    using U = Ui::TMainForm;
+    const struct {
+        ClampingSpinBox* U::*editor;
+        const char* typed;
+        int value;
+        const char* preview;
+    } cases[] = {
+        {&U::seDayModified, "45", 28, "zondag 28 februari 2021  10:00:00"},
+        {&U::seDayModified, "0", 1, "maandag 1 februari 2021  10:00:00"},
+        {&U::seMonthModified, "13", 12, "vrijdag 10 december 2021  10:00:00"},
+        {&U::seHourModified, "99", 23, "woensdag 10 februari 2021  23:00:00"},
+        {&U::seSecondModified, "75", 59, "woensdag 10 februari 2021  10:00:59"},
+        {&U::seYearModified, "1850", 1899, "zondag 31 december 1899  10:00:00"},
+        {&U::seYearModified, "123456", 9999, "woensdag 10 februari 9999  10:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + (ui.*c.editor)->objectName().toStdString());
+        SetEditors(ui, {2021, 2, 10, 10, 0, 0});
+        QSpinBox* editor = ui.*c.editor;
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->value(), c.value);
+        EXPECT_EQ(ui.Label11->text(), QString::fromUtf8(c.preview));
+        // Once editing ends the editor shows the clamped value too.
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(editor->text(), QString::number(c.value));
+    }
+
+    // A year typed below the floor is applied as 1899, which no file date can hold.
+    const struct timespec before = MTime(tree);
+    SetEditors(ui, {2021, 2, 10, 10, 0, 0});
+    ui.seYearModified->selectAll();
+    QTest::keyClicks(ui.seYearModified, QStringLiteral("1850"));
+    ui.btnSet->click();
+    ExpectOneFileDateError();
+    EXPECT_TRUE(SameMTime(MTime(tree), before));
+
+    // An emptied editor gets its value back.
+    ui.seDayModified->selectAll();
+    QTest::keyClick(ui.seDayModified, Qt::Key_Delete);
+    QTest::keyClick(ui.seDayModified, Qt::Key_Return);
+    EXPECT_EQ(ui.seDayModified->value(), 10);
+    EXPECT_EQ(ui.seDayModified->text(), QStringLiteral("10"));
+}
+
+// A tree's name is used as the bytes that were read: one that is no valid UTF-8 shows with a
+// replacement character but is read and reset as it is, and '?' or '*' name that file, not a pattern.
+TEST_F(MainFormFileTimeTest, TreeNamesAreUsedAsTheirBytes) {
+    for (const std::string name : {"Caf\xE9.aldf", "Wie?.aldf", "a*b.aldf"}) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        messages.clear();
+        const std::string tree = MakeFile(name);
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
+        // Names the pattern would also match, made after the tree so a listing may give them first.
+        std::vector<std::string> lookalikes;
+        for (const char* other : {"Wiea.aldf", "Wiez.aldf", "aXb.aldf", "ab.aldf"}) {
+            lookalikes.push_back(MakeFile(other));
+            SetWallMTime(lookalikes.back(), {2001, 1, 1, 0, 0, 0});
+        }
+        TMainForm& f = StartOn(tree);
+        EXPECT_EQ(f.ui()->TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(f.ui()->stLastDatabaseName->text(), QString::fromStdString(tree));
+
+        SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
+        f.ui()->btnReset->click();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        for (const std::string& other : lookalikes) {
+            EXPECT_EQ(WallMTime(other), (Wall{2001, 1, 1, 0, 0, 0})) << other;
+        }
+        Finish();
+        std::filesystem::remove(tree);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
 #include <ostream>
 
 // Readable paths in failure messages.
@@ -66,7 +67,8 @@ protected:
     std::string treeA, treeB, folderA, folderB;
 };
 
-TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndForgotten) {
+// A drive not plugged in or a share not yet mounted must not cost the user the stored folder.
+TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     const std::string missing = TempPath("NoAldfaer");
     TMainForm& f = StartIn(missing);
     ASSERT_EQ(messages.size(), 1u);
@@ -76,20 +78,30 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndForgotten) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.AldfaerMap, "");
     EXPECT_EQ(f.ui()->edAldMap->text(), QString());
-    EXPECT_EQ(f.IniProgramFile, "\\Aldfaer.iniprogram");
-    EXPECT_EQ(f.SelectDirectoryInitialDir, "\\");
+    EXPECT_EQ(f.IniProgramFile, "/Aldfaer.iniprogram");
+    EXPECT_EQ(f.SelectDirectoryInitialDir, "/");
     EXPECT_FALSE(f.ui()->cbStambomen->isEnabled());
     Finish();
-    EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=\r\n"), std::string::npos) << ReadSettings();
+    EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + missing + "\r\n"), std::string::npos) << ReadSettings();
     EXPECT_EQ(messages.size(), 1u);
+
+    // Back again: the next start finds it. Once a folder passed, the run's folder is what counts.
+    std::filesystem::rename(folderA, missing);
+    Start();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(form->AldfaerMap, missing);
+    form->ui()->edAldMap->setText(Q(folderB));
+    form->edAldMapKeyUp(13);
+    Finish();
+    EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderB + "\r\n"), std::string::npos) << ReadSettings();
 }
 
 TEST_F(FolderTest, StoredFolderThatPassesLoadsItsLastUsedTree) {
     TMainForm& f = StartIn(folderA);
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(f.TreeFolder, TempPath("TreesA") + "\\");
-    EXPECT_EQ(f.SelectDirectoryInitialDir, folderA + "\\");
+    EXPECT_EQ(f.TreeFolder, TempPath("TreesA") + "/");
+    EXPECT_EQ(f.SelectDirectoryInitialDir, folderA + "/");
     EXPECT_TRUE(f.ui()->cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderA + "\r\n"), std::string::npos);
@@ -123,10 +135,42 @@ TEST_F(FolderTest, EnterInTheEditBoxChecksTheTypedFolderOtherKeysDoNothing) {
         } else {
             EXPECT_EQ(form->AldfaerMap, folderA);
             EXPECT_EQ(form->CurrentTree, treeA);
-            EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "\\");
+            EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "/");
         }
         ExpectLabel1(c.checks);
         Finish();
+    }
+}
+
+// The Enter that answers the "geen Aldfaer folder" box is pressed in the box but released over the
+// folder box; that release must not check again (and bring the box back, forever).
+TEST_F(FolderTest, EnterReleasedWithoutItsPressInTheFolderBoxDoesNothing) {
+    StartIn(folderA);
+    const std::string missing = TempPath("NoAldfaer");
+    form->ui()->edAldMap->setText(Q(missing));
+    QTest::keyRelease(form->ui()->edAldMap, Qt::Key_Return);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form->AldfaerMap, folderA);
+
+    QTest::keyClick(form->ui()->edAldMap, Qt::Key_Return);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, NotAldfaer(missing));
+    // The box's own Enter: only its release reaches the folder box.
+    QTest::keyRelease(form->ui()->edAldMap, Qt::Key_Return);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(FolderTest, TabbingIntoTheFolderBoxDoesNotSelectItsText) {
+    StartIn(folderA);
+    QLineEdit* edit = form->ui()->edAldMap;
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        SCOPED_TRACE(reason);
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(edit, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(edit, &in);
+        EXPECT_FALSE(edit->hasSelectedText()) << edit->selectedText().toStdString();
+        EXPECT_EQ(edit->text(), Q(folderA));
     }
 }
 
@@ -135,7 +179,7 @@ TEST_F(FolderTest, TypedFolderIsTestedExactlyAsTyped) {
         std::string typed;
         bool passes;
     } cases[] = {
-        {folderB + "\\", true}, // the separator is doubled, not trimmed
+        {folderB + "/", true}, // the separator is doubled, not trimmed
         {" " + folderB, false},
         {folderB + " ", false},
         {treeB, false},
@@ -187,7 +231,7 @@ TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) 
     form->FormDropFiles({Q(folderB), Q(folderA)});
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "\\");
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "/");
     ExpectLabel1(false);
 
     // A file fails and is named; the failure puts the dialog back on the last good folder.
@@ -242,14 +286,14 @@ TEST_F(FolderTest, FolderDialogCancelChangesNothingAndAChoiceIsChecked) {
 
     dialogs::SetNextFolderAnswer(std::nullopt);
     form->ui()->btnOpenDir->click();
-    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "\\"));
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "/"));
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "\\");
+    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "/");
     ExpectLabel1(false);
 
     dialogs::SetNextFolderAnswer(Q(folderB));
     form->ui()->btnOpenDir->click();
-    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "\\"));
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "/"));
     ExpectOnFolder(folderB, treeB);
     EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
     ExpectLabel1(true);

@@ -50,8 +50,8 @@ struct HookGuard {
 };
 
 // A tree folder with A and B and a subfolder with C; A is the tree Aldfaer used last. History entries
-// are written the way the search spells its results (a backslash before the name), so that the
-// same tree from both sources gives the same text.
+// are written the way the search spells its results, so that the same tree from both sources gives
+// the same text.
 class TreeListTest : public MainFormTest {
 protected:
     void SetUp() override {
@@ -62,7 +62,7 @@ protected:
         MakeFile("stambomen/notes.txt");
     }
 
-    std::string Tree(const std::string& name) const { return TempPath("stambomen") + "\\" + name; }
+    std::string Tree(const std::string& name) const { return TempPath("stambomen") + "/" + name; }
 
     // What the search below the last-used tree's folder finds, without the window.
     std::vector<std::string> AllTrees() const {
@@ -257,6 +257,20 @@ TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     EXPECT_FALSE(label1->isEnabled());
     EXPECT_TRUE(form->ResetEnabled);
     EXPECT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
+}
+
+// An entry keeps its path's bytes: a name that is no valid UTF-8 is listed with a replacement
+// character, and choosing it reads that very file.
+TEST_F(TreeListTest, ChoiceUsesTheEntrysPathAsRead) {
+    const std::string odd = MakeFile("stambomen/Caf\xE9.aldf");
+    SetLocalMTime(odd, 2001, 2, 3, 4, 5, 6);
+    StartWith(true, false, {Tree("A.aldf"), odd});
+    ASSERT_EQ(Combo()->count(), 2);
+    EXPECT_EQ(Combo()->itemText(1), Q(odd));
+    Choose(1);
+    EXPECT_EQ(form->SelectedTree, odd);
+    EXPECT_NE(form->ui()->TimeDisplay->text(), QStringLiteral("geen datum gevonden"));
+    EXPECT_EQ(form->ui()->seYearModified->value(), 2001);
 }
 
 TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
