@@ -69,7 +69,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_uniqu
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The groups' caption font and colour are theirs alone; their contents keep the window's.
+    // The groups' caption font and colour are theirs alone; their contents keep the window's. The
+    // description already makes the clients not bold: a style sheet applied in setupUi fixes a label's
+    // font against its parent's as it is then, and a bold client would leave such a label bold for good.
     const std::pair<QGroupBox*, QWidget*> groups[] = {{ui_->GroupBox1, ui_->GroupBox1Client},
                                                       {ui_->GroupBox2, ui_->GroupBox2Client},
                                                       {ui_->GroupBox3, ui_->GroupBox3Client},
