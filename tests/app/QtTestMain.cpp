@@ -1,5 +1,7 @@
 // GoogleTest main for window tests: one QApplication for the whole run, offscreen unless told otherwise.
 
+#include "app/Fonts.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The window's fonts as the program has them.
+    morvane::UseDesignFonts();
     return RUN_ALL_TESTS();
 }
