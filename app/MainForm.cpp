@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ImageList.h"
 #include "Scaling.h"
+#include "SpinRow.h"
 #include "platform/Platform.h"
 #include "settings/ConfigPaths.h"
 #include "settings/MyIniFiles.h"
@@ -81,6 +82,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_uniqu
         client->setFont(ExplicitDefaultFont());
     }
     morvane::ScaleFromDesign(this);
+    morvane::FitSpinRow({{ui_->seDayModified, ui_->Label3},
+                         {ui_->seMonthModified, ui_->Label4},
+                         {ui_->seYearModified, ui_->Label5},
+                         {ui_->seHourModified, ui_->Label6},
+                         {ui_->seMinuteModified, ui_->Label7},
+                         {ui_->seSecondModified, ui_->Label10}},
+                        ui_->btnSet->x());
 
     fullHeight_ = morvane::FromDesign(kFullHeight);
     ui_->centralwidget->setFixedSize(morvane::FromDesign(527), fullHeight_);
