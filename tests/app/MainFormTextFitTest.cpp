@@ -15,6 +15,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
+#include <filesystem>
 #include <fstream>
 
 namespace morvane::test {
@@ -135,12 +136,16 @@ void ExpectNoTextCutOff(const TMainForm& window) {
 // The longest state: 50,001 trees in the list (all-trees mode over a folder of empty tree files), the
 // last-used and chosen tree with a long name, and the year editor at 2024 and at both ends of its range.
 TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
-    const QLocale previousLocale;
-    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    // Dutch day and month names in the preview line, as the users have them.
+    struct DutchLocale {
+        QLocale previous;
+        DutchLocale() { QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands)); }
+        ~DutchLocale() { QLocale::setDefault(previous); }
+    } dutch;
     const std::string longName =
         "Stamboom van de familie Van der Heijden-Oosterhuis en aanverwante geslachten 1650-2024.aldf";
     const std::string tree = MakeFile("stambomen/" + longName);
-    MakeFile("stambomen/alle/placeholder.txt", "");
+    std::filesystem::create_directories(TempPath("stambomen/alle"));
     for (int i = 0; i < 50'000; ++i) {
         std::ofstream(TempPath("stambomen/alle/T" + std::to_string(100'000 + i) + ".aldf"));
     }
@@ -202,7 +207,6 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
     EXPECT_LE(ui.TimeDisplay->geometry().right() + 1, FromDesign(250));
     EXPECT_GE(ui.ShapeLine1->width(), FromDesign(94) - ui.TimeDisplay->x());
     ExpectNoTextCutOff(f);
-    QLocale::setDefault(previousLocale);
 }
 
 } // namespace
