@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Fonts.h"
 #include "MainForm.h"
 #include "QtTranslations.h"
 #include "SingleInstance.h"
@@ -10,6 +11,7 @@ namespace morvane {
 
 int RunMorvane(int argc, char** argv) {
     QApplication app(argc, argv);
+    UseDesignFonts();
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     InstallDutchQtTranslations();

@@ -4,6 +4,7 @@
 #include "ImageList.h"
 #include "Scaling.h"
 #include "SingleInstance.h"
+#include "SpinRow.h"
 #include "platform/Platform.h"
 #include "settings/ConfigPaths.h"
 #include "settings/MyIniFiles.h"
@@ -68,7 +69,9 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The groups' caption font and colour are theirs alone; their contents keep the window's.
+    // The groups' caption font and colour are theirs alone; their contents keep the window's. The
+    // description already makes the clients not bold: a style sheet applied in setupUi fixes a label's
+    // font against its parent's as it is then, and a bold client would leave such a label bold for good.
     const std::pair<QGroupBox*, QWidget*> groups[] = {{ui_->GroupBox1, ui_->GroupBox1Client},
                                                       {ui_->GroupBox2, ui_->GroupBox2Client},
                                                       {ui_->GroupBox3, ui_->GroupBox3Client},
@@ -78,6 +81,13 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
         client->setFont(ExplicitDefaultFont());
     }
     morvane::ScaleFromDesign(this);
+    morvane::FitSpinRow({{ui_->seDayModified, ui_->Label3},
+                         {ui_->seMonthModified, ui_->Label4},
+                         {ui_->seYearModified, ui_->Label5},
+                         {ui_->seHourModified, ui_->Label6},
+                         {ui_->seMinuteModified, ui_->Label7},
+                         {ui_->seSecondModified, ui_->Label10}},
+                        ui_->btnSet->x());
 
     fullHeight_ = morvane::FromDesign(kFullHeight);
     ui_->centralwidget->setFixedSize(morvane::FromDesign(527), fullHeight_);

@@ -7,6 +7,8 @@
 #include "trees/TreePaths.h"
 #include "ui_MainForm.h"
 
+#include <QStyleOptionGroupBox>
+
 namespace {
 
 QString Q(const std::string& s) {
@@ -15,6 +17,28 @@ QString Q(const std::string& s) {
 
 std::uint16_t Field(const QSpinBox* editor) {
     return static_cast<std::uint16_t>(editor->value());
+}
+
+// How far the style puts the end of the title beyond the group box; 0 or less when it fits.
+int TitleOverflow(const QGroupBox* group, const QString& title) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = title;
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    return label.right() - group->rect().right();
+}
+
+// The box cannot grow with the file name, so a name too long for it loses its middle.
+QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString& name) {
+    QString title = prefix + name;
+    int room = group->fontMetrics().horizontalAdvance(name);
+    for (int overflow = TitleOverflow(group, title); overflow > 0 && room > 0; overflow = TitleOverflow(group, title)) {
+        room -= overflow;
+        title = prefix + group->fontMetrics().elidedText(name, Qt::ElideMiddle, room);
+    }
+    return title;
 }
 
 } // namespace
@@ -38,7 +62,7 @@ void TMainForm::RefreshTreeDate() {
     display->setText(FileDateText(SelectedTree));
     display->resize(display->sizeHint().width(), display->height());
     PlaceArrow();
-    ui_->GroupBox2->setTitle(QStringLiteral("2) laatste wijzigingsdatum van: ") + name);
+    ui_->GroupBox2->setTitle(FittedTitle(ui_->GroupBox2, QStringLiteral("2) laatste wijzigingsdatum van: "), name));
 }
 
 void TMainForm::PlaceArrow() {

@@ -8,6 +8,7 @@ default_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libgtest-dev
     xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+    fonts-liberation2 fonts-inconsolata fonts-wine
     tzdata findutils qt6-translations-l10n
 )
 if (($#)); then packages=("$@"); else packages=("${default_packages[@]}"); fi

@@ -3,11 +3,11 @@
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
 #include "trees/DropDownRule.h"
+#include "trees/TreeComboBox.h"
 #include "trees/TreePaths.h"
 #include "trees/TreeSearchDialog.h"
 #include "ui_MainForm.h"
 
-#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QStandardItemModel>
 
@@ -178,5 +178,8 @@ void TMainForm::DropDownWidth(QComboBox* combo) {
     for (int i = 0; i < combo->count(); ++i) {
         widths.push_back(metrics.horizontalAdvance(combo->itemText(i)));
     }
-    combo->view()->setMinimumWidth(morvane::DroppedWidth(combo->width(), widths, combo->maxVisibleItems()));
+    const int width = morvane::DroppedWidth(combo->width(), widths, combo->maxVisibleItems());
+    if (auto* tree = qobject_cast<TreeComboBox*>(combo)) {
+        tree->setDroppedWidth(width);
+    }
 }

@@ -1,5 +1,6 @@
 // GoogleTest main for window tests: one QApplication for the whole run, offscreen unless told otherwise.
 
+#include "app/Fonts.h"
 #include "app/QtTranslations.h"
 
 #include <QApplication>
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     morvane::InstallDutchQtTranslations();
+    // The window's fonts as the program has them.
+    morvane::UseDesignFonts();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "app/Scaling.h"
+
 #include "trees/DropDownRule.h"
 #include "trees/FindTreeFiles.h"
 #include "trees/TreePaths.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <chrono>
@@ -79,6 +82,8 @@ protected:
     }
 
     QComboBox* Combo() const { return form->ui()->cbStambomen; }
+    // The window the list drops down in.
+    static QWidget* Popup(const QComboBox* combo) { return combo->view()->window(); }
 
     QStringList Entries() const {
         QStringList out;
@@ -210,13 +215,8 @@ TEST_F(TreeListTest, DropDownFitsTheLongestEntryInTheCombosFont) {
     };
     const int wide = expected();
     EXPECT_GT(wide, combo->width() + 100);
-
-    form->DropDownWidth(combo);
-    EXPECT_EQ(combo->view()->minimumWidth(), wide);
-    combo->view()->setMinimumWidth(0);
     combo->showPopup();
-    EXPECT_EQ(combo->view()->minimumWidth(), wide);
-    EXPECT_GE(combo->view()->window()->width(), wide);
+    EXPECT_EQ(Popup(combo)->width(), wide);
     combo->hidePopup();
 
     // Dropping the list down measures it again, from the control's own width.
@@ -224,8 +224,64 @@ TEST_F(TreeListTest, DropDownFitsTheLongestEntryInTheCombosFont) {
     form->FillTreeList();
     ASSERT_EQ(combo->count(), 2);
     combo->showPopup();
-    EXPECT_EQ(combo->view()->minimumWidth(), expected());
-    EXPECT_LT(combo->view()->minimumWidth(), wide);
+    EXPECT_EQ(Popup(combo)->width(), expected());
+    EXPECT_LT(Popup(combo)->width(), wide);
+    combo->hidePopup();
+}
+
+// Qt widens a list to its widest entry by itself; the rule, which up to 17 entries depends on their
+// order, must have the last word. Two entries some 420 and 430 pixels wide in the 179-pixel box give
+// the first one plus 16 in the one order and the second plus 16 in the other, where Qt made both 458.
+TEST_F(TreeListTest, DropDownIsExactlyAsWideAsTheRuleInEitherOrder) {
+    StartWith(true, false, {});
+    QComboBox* combo = Combo();
+    ASSERT_EQ(combo->width(), FromDesign(224));
+    const QFontMetrics metrics(combo->font());
+    auto entryOfWidth = [&metrics](int pixels) {
+        QString text = QStringLiteral("Stamboom ");
+        while (metrics.horizontalAdvance(text) < pixels) {
+            text += QLatin1Char('n');
+        }
+        return text;
+    };
+    const QString shorter = entryOfWidth(417);
+    const QString longer = entryOfWidth(425);
+    const int inOrder =
+        DroppedWidth(combo->width(), {metrics.horizontalAdvance(shorter), metrics.horizontalAdvance(longer)}, 16);
+    const int reversed =
+        DroppedWidth(combo->width(), {metrics.horizontalAdvance(longer), metrics.horizontalAdvance(shorter)}, 16);
+    ASSERT_NE(inOrder, reversed);
+
+    for (const auto& [entries, width] :
+         {std::pair{QStringList{shorter, longer}, inOrder}, std::pair{QStringList{longer, shorter}, reversed}}) {
+        SCOPED_TRACE(width);
+        combo->clear();
+        combo->addItems(entries);
+        combo->showPopup();
+        EXPECT_TRUE(Popup(combo)->isVisible());
+        EXPECT_EQ(Popup(combo)->width(), width);
+        EXPECT_EQ(Popup(combo)->x(), combo->mapToGlobal(QPoint(0, 0)).x());
+        combo->hidePopup();
+    }
+}
+
+// A long list drops down 16 rows high and scrolls (Fusion would otherwise fill the screen with it).
+TEST_F(TreeListTest, DropDownShowsSixteenRowsAndScrolls) {
+    StartWith(true, false, {});
+    QComboBox* combo = Combo();
+    QStringList entries;
+    for (int i = 0; i < 5'000; ++i) {
+        entries << QStringLiteral("T%1.aldf").arg(i);
+    }
+    combo->addItems(entries);
+    combo->showPopup();
+    const QAbstractItemView* view = combo->view();
+    const int row = view->visualRect(view->model()->index(0, 0)).height();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->viewport()->height(), 16 * row);
+    const QMargins frame = Popup(combo)->contentsMargins();
+    EXPECT_LE(Popup(combo)->height(), 16 * row + 2 * view->frameWidth() + frame.top() + frame.bottom());
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
     combo->hidePopup();
 }
 

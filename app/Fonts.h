@@ -1,0 +1,12 @@
+#pragma once
+
+// The window descriptions name Windows faces: "Segoe UI", "Segoe UI Semibold", "Tahoma" and "Consolas".
+// Their layouts were drawn for those faces' widths, so where a face is missing it is mapped to an
+// installed face of nearly the same widths, and the program's font becomes Segoe UI 9 pt, the GUI font
+// of Windows. Call once, after the QApplication is made and before the first window.
+
+namespace morvane {
+
+void UseDesignFonts();
+
+} // namespace morvane
