@@ -130,4 +130,9 @@ std::string ProgramFilePath();
 // The separator for paths this platform produces ('\' on Windows, '/' elsewhere).
 char PathSeparator();
 
+// How paths are split into folders and names. Windows: '\', '/' and a drive's ':' end a folder.
+// Posix: only '/' does. Core code that splits paths takes a style, so both can be tested anywhere.
+enum class PathStyle { Windows, Posix };
+PathStyle NativePathStyle();
+
 } // namespace morvane::platform

@@ -34,6 +34,8 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
     // Folders already searched, so a link back up the tree cannot make the walk endless.
     std::unordered_set<platform::FolderId, FolderIdHash> entered;
 
+    // Only the platform's own separator counts as an ending: on Windows "D:/x/" becomes "D:/x/\".
+    const char separator = platform::PathSeparator();
     platform::DirSearch search;
     platform::FindData entry;
     std::string current;
@@ -42,8 +44,8 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
     while (!pending.empty() && !StopRequested(options)) {
         current = std::move(pending.back());
         pending.pop_back();
-        if (current.empty() || current.back() != '\\') {
-            current += '\\';
+        if (current.empty() || current.back() != separator) {
+            current += separator;
         }
 
         // A folder whose identity cannot be read is searched anyway: losing files is worse than

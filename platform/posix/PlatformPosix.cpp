@@ -498,4 +498,8 @@ char PathSeparator() {
     return '/';
 }
 
+PathStyle NativePathStyle() {
+    return PathStyle::Posix;
+}
+
 } // namespace morvane::platform

@@ -500,4 +500,8 @@ char PathSeparator() {
     return '\\';
 }
 
+PathStyle NativePathStyle() {
+    return PathStyle::Windows;
+}
+
 } // namespace morvane::platform

@@ -21,6 +21,13 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 
 const std::string kMask = "*.ald*";
+const char kSep = platform::PathSeparator();
+
+// `relative` written with '/', joined to `folder` with the platform's separator.
+std::string In(const std::string& folder, std::string relative) {
+    std::replace(relative.begin(), relative.end(), '/', kSep);
+    return folder + kSep + relative;
+}
 
 std::vector<std::string> Find(const std::string& folder, const FindTreeOptions& options = {}) {
     std::vector<std::string> list;
@@ -58,7 +65,7 @@ void ExpectedWalk(const fs::path& osFolder, const std::string& shown, Expected& 
         }
     }
     for (const std::string& name : subfolders) {
-        ExpectedWalk(osFolder / name, shown + name + "\\", out);
+        ExpectedWalk(osFolder / name, shown + name + kSep, out);
     }
 }
 
@@ -92,19 +99,19 @@ TEST(FindTreeFiles, PreOrderInListingOrderWithTheFilterRules) {
     const std::vector<std::string> list = Find(root, options);
 
     Expected expected;
-    ExpectedWalk(root, root + "\\", expected);
+    ExpectedWalk(root, root + kSep, expected);
     EXPECT_EQ(list, expected.files);
     EXPECT_EQ(visited, expected.folders);
 
     // The rules, spelled out, so a failure says which one broke.
-    EXPECT_TRUE(Contains(list, root + "\\Z.ALDF"));
-    EXPECT_TRUE(Contains(list, root + "\\m.ald"));
-    EXPECT_FALSE(Contains(list, root + "\\.hidden.aldf"));
-    EXPECT_FALSE(Contains(list, root + "\\x.aldf"));
-    EXPECT_TRUE(Contains(list, root + "\\x.aldf\\inner2.ALDF"));
-    EXPECT_TRUE(Contains(list, root + "\\b\\deep\\deeper\\d.aldf"));
-    EXPECT_FALSE(Contains(list, root + "\\.git\\dot.aldf"));
-    EXPECT_FALSE(Contains(list, root + "\\b\\.cache\\dot.aldf"));
+    EXPECT_TRUE(Contains(list, In(root, "Z.ALDF")));
+    EXPECT_TRUE(Contains(list, In(root, "m.ald")));
+    EXPECT_FALSE(Contains(list, In(root, ".hidden.aldf")));
+    EXPECT_FALSE(Contains(list, In(root, "x.aldf")));
+    EXPECT_TRUE(Contains(list, In(root, "x.aldf/inner2.ALDF")));
+    EXPECT_TRUE(Contains(list, In(root, "b/deep/deeper/d.aldf")));
+    EXPECT_FALSE(Contains(list, In(root, ".git/dot.aldf")));
+    EXPECT_FALSE(Contains(list, In(root, "b/.cache/dot.aldf")));
     EXPECT_EQ(list.size(), 21U);
 }
 
@@ -120,10 +127,10 @@ TEST(FindTreeFiles, HiddenFoldersAreSearchedHiddenFilesNotListed) {
         GTEST_SKIP() << "hidden is a property of the name here, not an attribute";
     }
     const std::string root = temp.path() + "/tree";
-    EXPECT_EQ(Find(root), (std::vector<std::string>{root + "\\archief\\oud.aldf"}));
+    EXPECT_EQ(Find(root), (std::vector<std::string>{In(root, "archief/oud.aldf")}));
 }
 
-TEST(FindTreeFiles, AppendsOneBackslashUnlessTheFolderEndsInOne) {
+TEST(FindTreeFiles, AppendsTheSeparatorUnlessTheFolderEndsInIt) {
     TempFolder temp;
     temp.File("tree/a.aldf");
     temp.File("tree/sub/b.aldf");
@@ -132,12 +139,16 @@ TEST(FindTreeFiles, AppendsOneBackslashUnlessTheFolderEndsInOne) {
         std::string folder;
         std::string prefix;
     };
+    const bool windows = platform::NativePathStyle() == platform::PathStyle::Windows;
     const Case cases[] = {
-        {root, root + "\\"}, {root + "\\", root + "\\"}, {root + "/", root + "/\\"}, // a forward slash does not count
+        {root, root + kSep},
+        {root + kSep, root + kSep},
+        // Windows: a forward slash does not count, though it names the same folder.
+        {root + "/", windows ? root + "/\\" : root + "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(Find(c.folder), (std::vector<std::string>{c.prefix + "a.aldf", c.prefix + "sub\\b.aldf"}));
+        EXPECT_EQ(Find(c.folder), (std::vector<std::string>{c.prefix + "a.aldf", c.prefix + "sub" + kSep + "b.aldf"}));
     }
 }
 
@@ -161,13 +172,13 @@ TEST(FindTreeFiles, GoesOnPastAFolderThatCannotBeRead) {
     // The folder disappears between being listed by its parent and being searched.
     FindTreeOptions options;
     options.onFolder = [&](const std::string& folder, std::size_t) {
-        if (folder == root + "\\gone\\") {
+        if (folder == In(root, "gone/")) {
             fs::remove_all(root + "/gone");
         }
     };
     const std::vector<std::string> list = Find(root, options);
     EXPECT_FALSE(fs::exists(root + "/gone"));
-    EXPECT_EQ(list, (std::vector<std::string>{root + "\\r.aldf", root + "\\keep\\k.aldf"}));
+    EXPECT_EQ(list, (std::vector<std::string>{In(root, "r.aldf"), In(root, "keep/k.aldf")}));
 }
 
 TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
@@ -192,8 +203,8 @@ TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
         visited.push_back(folder);
         runaway = visited.size() > 50;
     };
-    EXPECT_EQ(Find(root, options), (std::vector<std::string>{root + "\\a.aldf", root + "\\loop\\b.aldf"}));
-    EXPECT_EQ(visited, (std::vector<std::string>{root + "\\", root + "\\loop\\"}));
+    EXPECT_EQ(Find(root, options), (std::vector<std::string>{In(root, "a.aldf"), In(root, "loop/b.aldf")}));
+    EXPECT_EQ(visited, (std::vector<std::string>{root + kSep, In(root, "loop/")}));
 }
 
 TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
@@ -201,7 +212,7 @@ TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
     MakeTree(temp);
     const std::string root = temp.path() + "/tree";
     Expected expected;
-    ExpectedWalk(root, root + "\\", expected);
+    ExpectedWalk(root, root + kSep, expected);
     ASSERT_GT(expected.folders.size(), 3U);
 
     // Stop from inside the callback for each folder in turn: that folder is not searched any more.
