@@ -1,8 +1,9 @@
 #pragma once
 
 // The small slice of the operating system that Morvane uses, shaped after the Win32 calls.
-// win32/ calls the real API; posix/ emulates it. Paths are UTF-8; on POSIX both '\' and '/'
-// separate folders ('\' is turned into '/' just before a path reaches the OS).
+// win32/ calls the real API; posix/ emulates it. Paths follow the platform's own rules: on Windows
+// '\' and '/' both separate folders; on POSIX only '/' does, and '\' is an ordinary character of a
+// name. Paths reach the OS as the bytes they are (UTF-8 on Windows, whatever the name holds on POSIX).
 
 #include <cstdint>
 #include <memory>

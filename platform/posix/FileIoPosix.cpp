@@ -14,15 +14,6 @@ namespace morvane::platform {
 
 namespace {
 
-std::string ToOsPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
-}
-
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -100,9 +91,8 @@ void SyncFolder(const std::string& folder) {
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const std::string osPath = ToOsPath(path);
     // O_NONBLOCK keeps a pipe in the file's place from hanging the open; it is refused below.
-    const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
@@ -132,7 +122,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
-    std::string target = ToOsPath(path);
+    std::string target = path;
     if (target.empty() || target.back() == '/' || !ResolveLinks(target)) {
         return false;
     }

@@ -25,18 +25,7 @@ constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
 constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
 constexpr std::int64_t kMaxFileTime = INT64_MAX; // Windows rejects file times with the top bit set
 
-// Both separators are accepted; the OS only knows '/'.
-std::string OsPath(const std::string& path) {
-    std::string result = path;
-    for (char& c : result) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return result;
-}
-
-// The last component of an OS path, ignoring trailing slashes.
+// The last component of a path, ignoring trailing slashes.
 std::string_view LastComponent(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') {
         path.remove_suffix(1);
@@ -177,18 +166,16 @@ bool ShiftFileTime(FileTime in, std::int64_t delta, FileTime& out) {
 } // namespace
 
 std::uint32_t GetFileAttributes(const std::string& path) {
-    const std::string osPath = OsPath(path);
     struct stat st {};
-    if (stat(osPath.c_str(), &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return kInvalidAttributes;
     }
-    return AttributesFromStat(st, LastComponent(osPath));
+    return AttributesFromStat(st, LastComponent(path));
 }
 
 bool SetFileAttributes(const std::string& path, std::uint32_t attributes) {
-    const std::string osPath = OsPath(path);
     struct stat st {};
-    if (stat(osPath.c_str(), &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return false;
     }
     constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -199,29 +186,29 @@ bool SetFileAttributes(const std::string& path, std::uint32_t attributes) {
         mode |= S_IWUSR;
     }
     // The other bits have no POSIX counterpart; an unchanged mode is left untouched.
-    return mode == (st.st_mode & 07777) || chmod(osPath.c_str(), mode) == 0;
+    return mode == (st.st_mode & 07777) || chmod(path.c_str(), mode) == 0;
 }
 
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return stat(OsPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool ForceDirectories(const std::string& path) {
-    std::string osPath = OsPath(path);
-    while (osPath.size() > 1 && osPath.back() == '/') {
-        osPath.pop_back();
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
     }
-    if (osPath.empty()) {
+    if (folder.empty()) {
         return false;
     }
     struct stat st {};
-    if (stat(osPath.c_str(), &st) == 0) {
+    if (stat(folder.c_str(), &st) == 0) {
         return S_ISDIR(st.st_mode);
     }
     // Create each missing level from the top; an existing one (or a race with another creator) is fine.
-    for (std::size_t slash = osPath.find('/', 1);; slash = osPath.find('/', slash + 1)) {
-        const std::string level = osPath.substr(0, slash);
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string level = folder.substr(0, slash);
         if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
             return false;
         }
@@ -229,7 +216,7 @@ bool ForceDirectories(const std::string& path) {
             break;
         }
     }
-    return stat(osPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 struct DirSearch::Impl {
@@ -304,10 +291,9 @@ DirSearch::~DirSearch() = default;
 bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, FindData& out, FindDetail detail) {
     Impl& impl = *impl_;
     impl.CloseDir();
-    const std::string osPattern = OsPath(pattern);
-    const auto slash = osPattern.rfind('/');
+    const auto slash = pattern.rfind('/');
     const std::string_view namePattern =
-        slash == std::string::npos ? std::string_view(osPattern) : std::string_view(osPattern).substr(slash + 1);
+        slash == std::string::npos ? std::string_view(pattern) : std::string_view(pattern).substr(slash + 1);
     if (namePattern.empty()) {
         return false;
     }
@@ -317,7 +303,7 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
     if (!HasWildcard(namePattern)) {
         // An exact name is looked up directly, as the OS spells it.
         struct stat st {};
-        if (stat(osPattern.c_str(), &st) != 0) {
+        if (stat(pattern.c_str(), &st) != 0) {
             return false;
         }
         const std::uint32_t attributes = AttributesFromStat(st, namePattern);
@@ -336,7 +322,7 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
     } else if (slash == 0) {
         folder = "/";
     } else {
-        folder = osPattern.substr(0, slash);
+        folder = pattern.substr(0, slash);
     }
     impl.namePattern.assign(namePattern);
     impl.matchAll = MatchesEverything(namePattern);
@@ -367,7 +353,7 @@ void DirSearch::Close() {
 
 bool GetFolderId(const std::string& path, FolderId& out) {
     struct stat st {};
-    if (stat(OsPath(path).c_str(), &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return false;
     }
     out.volume = static_cast<std::uint64_t>(st.st_dev);
@@ -377,7 +363,7 @@ bool GetFolderId(const std::string& path, FolderId& out) {
 
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
     // Opening for writing makes a folder fail, as CreateFile without backup rights would for writing.
-    const int fd = open(OsPath(path).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return static_cast<std::uint32_t>(errno);
     }

@@ -179,13 +179,20 @@ TEST_P(FileDate, MissingFileAndFolderHaveNoDateAndAreRefused) {
     EXPECT_EQ(ReadMTime(folder_.path()), before);
 }
 
-TEST_P(FileDate, BackslashPathsReachTheSameFile) {
-    const std::string tree = folder_.File("Familie.aldf");
+// A backslash is part of the tree's name, never a separator.
+TEST_P(FileDate, BackslashIsPartOfTheName) {
+    const std::string tree = folder_.File("Oud\\Familie.aldf");
     SetMTime(tree, LocalWallTime(2024, 6, 14, 10, 15, 33));
-    const std::string windowsStyle = folder_.path() + "\\Familie.aldf";
-    EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(windowsStyle)), Packed(2024, 6, 14, 10, 15, 32));
-    ASSERT_TRUE(SetTreeFileDate(windowsStyle, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))));
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2024, 6, 14, 10, 15, 32));
+    ASSERT_TRUE(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))));
     EXPECT_EQ(ReadMTime(tree), LocalWallTime(2021, 1, 2, 3, 4, 6));
+
+    // A backslash before a name in the folder does not reach that file.
+    folder_.File("Familie.aldf");
+    const auto packed = static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22));
+    const std::string windowsStyle = folder_.path() + "\\Familie.aldf";
+    EXPECT_EQ(ReadFileDate(windowsStyle), -1);
+    EXPECT_FALSE(SetTreeFileDate(windowsStyle, packed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, FileDate, testing::Values("UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"));

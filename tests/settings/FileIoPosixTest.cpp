@@ -42,6 +42,7 @@ TEST(FileIoPosix, ReadWholeFile) {
     const std::string content = "a\r\n\0b\xFF"s;
     WriteBytes(dir / "file", content);
     WriteBytes(dir / "empty", "");
+    WriteBytes(dir / "back\\slash", content);
     fs::create_directory(dir / "folder");
     fs::create_symlink("loop", dir / "loop");
     fs::create_symlink("file", dir / "link");
@@ -55,7 +56,8 @@ TEST(FileIoPosix, ReadWholeFile) {
     const Case cases[] = {
         {dir / "file", ReadResult::Ok, content},
         {dir / "link", ReadResult::Ok, content},
-        {(dir.path().string() + "\\file"), ReadResult::Ok, content},
+        {dir / "back\\slash", ReadResult::Ok, content},
+        {(dir.path().string() + "\\file"), ReadResult::Missing, ""}, // a backslash does not separate
         {dir / "empty", ReadResult::Ok, ""},
         {dir / "missing", ReadResult::Missing, ""},
         {dir / "missing/file", ReadResult::Missing, ""},
@@ -76,11 +78,12 @@ TEST(FileIoPosix, ReadWholeFile) {
 TEST(FileIoPosix, ReplaceCreatesANewFileWithTheUsualMode) {
     test::TempDir dir;
     const mode_t mask = umask(022);
-    EXPECT_TRUE(ReplaceFileContents(dir.path().string() + "\\new.ini", "abc"));
+    // The backslash is part of the new file's name.
+    EXPECT_TRUE(ReplaceFileContents(dir / "Mor\\vane.ini", "abc"));
     umask(mask);
-    EXPECT_EQ(ReadBytes(dir / "new.ini"), "abc");
-    EXPECT_EQ(ModeOf(dir / "new.ini"), 0644u);
-    EXPECT_EQ(dir.Listing(), "new.ini;");
+    EXPECT_EQ(ReadBytes(dir / "Mor\\vane.ini"), "abc");
+    EXPECT_EQ(ModeOf(dir / "Mor\\vane.ini"), 0644u);
+    EXPECT_EQ(dir.Listing(), "Mor\\vane.ini;");
 }
 
 TEST(FileIoPosix, ReplaceKeepsPermissionBitsAndOwner) {

@@ -152,6 +152,30 @@ TEST(FindTreeFiles, AppendsTheSeparatorUnlessTheFolderEndsInIt) {
     }
 }
 
+// On POSIX a backslash is part of a name: such folders are entered and such files listed under
+// their own names, never taken for a path through other folders.
+TEST(FindTreeFiles, BackslashInANameIsNeverASeparator) {
+    if (platform::NativePathStyle() != platform::PathStyle::Posix) {
+        GTEST_SKIP() << "names cannot hold a backslash here";
+    }
+    TempFolder temp;
+    temp.File("tree/Oud\\Familie.aldf");
+    temp.File("tree/Stam\\bomen/Oud.ALDF");
+    temp.File("tree/Stam/bomen/Lokaas.txt"); // what a split at the backslash would reach
+    const std::string root = temp.path() + "/tree";
+
+    std::vector<std::string> visited;
+    FindTreeOptions options;
+    options.onFolder = [&](const std::string& folder, std::size_t) { visited.push_back(folder); };
+    std::vector<std::string> list = Find(root, options);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{root + "/Oud\\Familie.aldf", root + "/Stam\\bomen/Oud.ALDF"}));
+    EXPECT_TRUE(Contains(visited, root + "/Stam\\bomen/"));
+    for (const std::string& path : list) {
+        EXPECT_TRUE(platform::FileExists(path)) << path;
+    }
+}
+
 TEST(FindTreeFiles, MissingFolderAddsNothing) {
     TempFolder temp;
     std::vector<std::string> list{"earlier"};

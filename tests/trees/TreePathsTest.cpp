@@ -108,7 +108,9 @@ TEST(IsAldfaerFolder, NeedsBothFilesAsFiles) {
     const Case cases[] = {
         {good, true},
         {good + platform::PathSeparator(), true}, // typed with a trailing separator: ".../" + "/Aldfaer.exe"
-        {good + " ", false},                      // blanks are not trimmed
+        // Only on Windows is a trailing backslash a separator; elsewhere it ends the folder's name.
+        {good + "\\", platform::NativePathStyle() == PathStyle::Windows},
+        {good + " ", false}, // blanks are not trimmed
         {noIni, false},
         {noExe, false},
         {exeFolder, false},
