@@ -71,6 +71,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Looks up one file or folder by its name taken literally: no character is a wildcard (on POSIX a
+// name may hold '?' and '*'; Windows forbids them in names). Gives the entry's own name, attributes
+// and last-write time without opening it; links are followed on POSIX. False when nothing is there.
+bool FindFile(const std::string& path, FindData& out);
+
 // Identity of a folder on its volume, to notice a folder reached again through a link or junction.
 struct FolderId {
     std::uint64_t volume = 0;

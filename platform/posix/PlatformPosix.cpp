@@ -351,6 +351,18 @@ void DirSearch::Close() {
     impl_->CloseDir();
 }
 
+bool FindFile(const std::string& path, FindData& out) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    const std::string_view name = LastComponent(path);
+    out.name.assign(name);
+    out.attributes = AttributesFromStat(st, name);
+    out.lastWriteTime = FileTimeFromTimespec(st.st_mtim);
+    return true;
+}
+
 bool GetFolderId(const std::string& path, FolderId& out) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {

@@ -292,6 +292,21 @@ void DirSearch::Close() {
     impl_->CloseFind();
 }
 
+// The directory entry gives the time without opening the file, so a file that another program
+// holds locked can still be looked up.
+bool FindFile(const std::string& path, FindData& out) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW(Wide(path).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    out.name = Utf8(entry.cFileName);
+    out.attributes = entry.dwFileAttributes;
+    out.lastWriteTime = FromFiletime(entry.ftLastWriteTime);
+    return true;
+}
+
 bool GetFolderId(const std::string& path, FolderId& out) {
     Handle folder(OpenForQuery(Wide(path)));
     BY_HANDLE_FILE_INFORMATION info;

@@ -154,6 +154,10 @@ TEST(Win32, SearchFilterAndTimes) {
         ASSERT_EQ(SetLastWriteTime(file, written), 0U);
         EXPECT_EQ(search(t / "*.aldf", 0x1ED).at("a.aldf").lastWriteTime, written);
         EXPECT_EQ(search(file, 0x1ED).at("a.aldf").lastWriteTime, written);
+        FindData one;
+        ASSERT_TRUE(FindFile(file, one));
+        EXPECT_EQ(one.name, "a.aldf");
+        EXPECT_EQ(one.lastWriteTime, written);
         h = Hold(file, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
         FILETIME a{}, w{};
         ASSERT_TRUE(GetFileTime(h, nullptr, &a, &w));
@@ -161,6 +165,10 @@ TEST(Win32, SearchFilterAndTimes) {
         EXPECT_EQ(a.dwLowDateTime, access.dwLowDateTime);
         EXPECT_EQ(a.dwHighDateTime, access.dwHighDateTime);
     }
+    FindData other;
+    EXPECT_FALSE(FindFile(t / "missing.aldf", other));
+    ASSERT_TRUE(FindFile(t / "sub.ald", other));
+    EXPECT_EQ(other.attributes & kDirectory, kDirectory);
     EXPECT_EQ(SetLastWriteTime(t / "missing.aldf", 133778673320000000ULL),
               static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(SetLastWriteTime(t / "nodir\\x.aldf", 133778673320000000ULL),
