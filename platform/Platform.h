@@ -123,7 +123,10 @@ enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file's content in one step: the bytes go to a temporary file in the same folder,
-// which then takes the file's place. On failure the old file is left exactly as it was.
+// which then takes the file's place (links are followed to the file they name). When the folder
+// refuses new files (access denied) but the file exists, the file is rewritten in place instead;
+// that is not one step, but a full disk still fails before any old byte is lost. On any other
+// failure the old file is left exactly as it was.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 // The per-user folder for program settings, ending in a separator; empty when there is none.

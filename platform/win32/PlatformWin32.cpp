@@ -172,6 +172,32 @@ HANDLE CreateTempBeside(const std::wstring& target, std::wstring& tempPath) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Rewrites an existing file through the file itself, for when no file can be made beside it. The
+// file is grown to its new size first, so a full disk fails before any old byte is overwritten.
+bool WriteInPlace(const std::wstring& path, const std::string& bytes) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    LARGE_INTEGER oldSize;
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &oldSize)) {
+        return false;
+    }
+    const auto resize = [&file](LONGLONG size) {
+        LARGE_INTEGER at;
+        at.QuadPart = size;
+        return SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
+    };
+    const auto newSize = static_cast<LONGLONG>(bytes.size());
+    if (newSize > oldSize.QuadPart && !resize(newSize)) {
+        resize(oldSize.QuadPart); // drop whatever part was claimed
+        return false;
+    }
+    LARGE_INTEGER start{};
+    bool ok = SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) && WriteAll(file.Get(), bytes) &&
+              resize(newSize) && FlushFileBuffers(file.Get());
+    ok = file.Close() && ok;
+    return ok;
+}
+
 } // namespace
 
 std::uint32_t GetFileAttributes(const std::string& path) {
@@ -468,7 +494,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     std::wstring tempPath;
     Handle temp(CreateTempBeside(target, tempPath));
     if (!temp.Valid()) {
-        return false;
+        // A writable file in a folder that takes no new files is still saved, though not in one step.
+        // Any other failure, such as a full disk, keeps the old file.
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && WriteInPlace(target, bytes);
     }
     bool ok = WriteAll(temp.Get(), bytes) && FlushFileBuffers(temp.Get());
     ok = temp.Close() && ok;

@@ -8,6 +8,7 @@
 #undef GetFileAttributes
 #undef SetFileAttributes
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -274,6 +275,36 @@ TEST(Win32, ReplaceFileContents) {
     EXPECT_EQ(d.name, "Fr\xC3\xA9"
                       "d\xC3\xA9"
                       "rique \xE2\x82\xAC.ini");
+}
+
+// A writable settings file in a folder that takes no new file is saved in place. The test run
+// supplies such a folder holding Morvane.ini (see scripts/test-win32.sh); without one there is
+// nothing to run.
+TEST(Win32, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
+    const char* locked = std::getenv("MORVANE_LOCKED_FOLDER");
+    if (locked == nullptr || locked[0] == '\0') {
+        GTEST_SKIP() << "no folder that refuses new files was supplied";
+    }
+    const std::string folder = locked;
+    const std::string file = folder + "\\Morvane.ini";
+    const auto names = [&folder] {
+        std::set<std::string> n;
+        for (auto& e : fs::directory_iterator(folder)) {
+            n.insert(e.path().filename().string());
+        }
+        return n;
+    };
+    ASSERT_EQ(names(), (std::set<std::string>{"Morvane.ini"}));
+
+    std::string got;
+    const std::string contents[] = {"[Window]\r\nTop=1\r\n", "short", std::string(5000, 'y')};
+    for (const std::string& content : contents) {
+        EXPECT_TRUE(ReplaceFileContents(file, content));
+        ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+        EXPECT_EQ(got, content);
+    }
+    EXPECT_FALSE(ReplaceFileContents(folder + "\\new.ini", "x"));
+    EXPECT_EQ(names(), (std::set<std::string>{"Morvane.ini"}));
 }
 
 TEST(Win32, Paths) {
