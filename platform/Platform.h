@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvane::platform {
 
@@ -83,6 +84,11 @@ struct FolderId {
     friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 bool GetFolderId(const std::string& path, FolderId& out);
+
+// Volumes (as FolderId::volume gives them) of the pseudo file systems mounted now: the kernel's
+// views of processes, devices and settings (proc, sysfs, devtmpfs, ...), which hold no user files
+// and never end when walked. Read afresh on each call; empty where there are none (Windows).
+std::vector<std::uint64_t> PseudoFileSystemVolumes();
 
 // True when `name` matches `pattern` under the file-name wildcard rules, without regard to case.
 bool WildcardMatch(const std::string& pattern, const std::string& name);

@@ -1,6 +1,7 @@
 // POSIX emulation of the Win32 file-system calls Morvane uses.
 
 #include "platform/Matching.h"
+#include "platform/MountInfo.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -371,6 +373,21 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     out.volume = static_cast<std::uint64_t>(st.st_dev);
     out.index = static_cast<std::uint64_t>(st.st_ino);
     return true;
+}
+
+// st_dev of every folder on a mount is the device the mount table names for it.
+std::vector<std::uint64_t> PseudoFileSystemVolumes() {
+    std::string table;
+    if (ReadWholeFile("/proc/self/mountinfo", table) != ReadResult::Ok) {
+        return {};
+    }
+    std::vector<std::uint64_t> volumes;
+    for (const MountEntry& mount : ParseMountInfo(table)) {
+        if (IsPseudoFileSystem(mount.fsType)) {
+            volumes.push_back(static_cast<std::uint64_t>(makedev(mount.major, mount.minor)));
+        }
+    }
+    return volumes;
 }
 
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {

@@ -344,6 +344,10 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     return true;
 }
 
+std::vector<std::uint64_t> PseudoFileSystemVolumes() {
+    return {};
+}
+
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
     // Write sharing only: a program that holds the file open for reading or for deleting keeps it.
     Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

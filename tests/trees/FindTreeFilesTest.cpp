@@ -1,5 +1,6 @@
 #include "trees/FindTreeFiles.h"
 
+#include "platform/MountInfo.h"
 #include "platform/Platform.h"
 
 #include "TempFolder.h"
@@ -173,6 +174,80 @@ TEST(FindTreeFiles, BackslashInANameIsNeverASeparator) {
     EXPECT_TRUE(Contains(visited, root + "/Stam\\bomen/"));
     for (const std::string& path : list) {
         EXPECT_TRUE(platform::FileExists(path)) << path;
+    }
+}
+
+bool Under(const std::string& folder, const std::string& top) {
+    return folder.compare(0, top.size(), top) == 0;
+}
+
+// The kernel's pseudo file systems are passed by, also by a search from the root; tmpfs is a real
+// file system and is searched.
+TEST(FindTreeFiles, PassesPseudoFileSystemsBy) {
+    if (platform::NativePathStyle() != platform::PathStyle::Posix || !fs::is_directory("/proc/self")) {
+        GTEST_SKIP() << "no /proc here";
+    }
+    // /dev is devtmpfs on a whole system; a container may mount a plain tmpfs there, which is searched.
+    std::vector<std::string> pseudo = {"/proc/", "/sys/"};
+    std::string table;
+    if (platform::ReadWholeFile("/proc/self/mountinfo", table) == platform::ReadResult::Ok) {
+        for (const platform::MountEntry& mount : platform::ParseMountInfo(table)) {
+            if (mount.mountPoint == "/dev" && mount.fsType == "devtmpfs") {
+                pseudo.push_back("/dev/");
+            }
+        }
+    }
+    for (const std::string& folder : pseudo) {
+        SCOPED_TRACE(folder);
+        std::vector<std::string> visited;
+        FindTreeOptions options;
+        options.onFolder = [&](const std::string& f, std::size_t) { visited.push_back(f); };
+        EXPECT_TRUE(Find(folder, options).empty());
+        EXPECT_TRUE(visited.empty()) << visited.front();
+    }
+
+    // From the root: the search takes the root's folders in listing order, so once it reaches one
+    // listed after all three, each has had its turn. A visit inside one of them ends it at once.
+    std::vector<std::string> tops;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/")) {
+        if (entry.is_directory() && entry.path().filename().string().front() != '.') {
+            tops.push_back("/" + entry.path().filename().string() + "/");
+        }
+    }
+    std::size_t lastPseudo = 0;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (std::find(pseudo.begin(), pseudo.end(), tops[i]) != pseudo.end()) {
+            lastPseudo = i;
+        }
+    }
+    std::atomic<bool> stop = false;
+    std::vector<std::string> wrong;
+    bool passedThemAll = false;
+    FindTreeOptions options;
+    options.stop = &stop;
+    options.onFolder = [&](const std::string& folder, std::size_t) {
+        for (const std::string& top : pseudo) {
+            if (Under(folder, top)) {
+                wrong.push_back(folder);
+            }
+        }
+        const auto at = std::find(tops.begin(), tops.end(), folder);
+        passedThemAll =
+            passedThemAll || (at != tops.end() && at - tops.begin() > static_cast<std::ptrdiff_t>(lastPseudo));
+        stop = !wrong.empty() || passedThemAll;
+    };
+    Find("/", options);
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+    EXPECT_TRUE(passedThemAll || lastPseudo + 1 == tops.size());
+
+    // /dev/shm is tmpfs (below /dev, so only searched when asked for).
+    std::vector<std::string> shm;
+    options = {};
+    options.onFolder = [&](const std::string& f, std::size_t) { shm.push_back(f); };
+    if (fs::is_directory("/dev/shm")) {
+        Find("/dev/shm", options);
+        ASSERT_FALSE(shm.empty());
+        EXPECT_EQ(shm.front(), "/dev/shm/");
     }
 }
 
