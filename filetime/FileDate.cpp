@@ -8,16 +8,10 @@ constexpr std::uint32_t kInvalidParameter = 87;
 } // namespace
 
 PackedFileDate ReadFileDate(const std::string& path) {
+    // Looked up without opening the file, so a tree that another program holds locked can still be
+    // read; and by its literal name, so "Wie?.aldf" is never taken for "Wiea.aldf".
     platform::FindData entry;
-    bool found = false;
-    {
-        // A directory search gives the time without opening the file, so a tree that another
-        // program holds locked can still be read.
-        platform::DirSearch search;
-        found = search.First(path, platform::kAnyFile, entry);
-        search.Close();
-    }
-    if (!found || (entry.attributes & platform::kDirectory) != 0) {
+    if (!platform::FindFile(path, entry) || (entry.attributes & platform::kDirectory) != 0) {
         return -1;
     }
     FileTime local = 0;

@@ -1,12 +1,14 @@
 #pragma once
 
 // The small slice of the operating system that Morvane uses, shaped after the Win32 calls.
-// win32/ calls the real API; posix/ emulates it. Paths are UTF-8; on POSIX both '\' and '/'
-// separate folders ('\' is turned into '/' just before a path reaches the OS).
+// win32/ calls the real API; posix/ emulates it. Paths follow the platform's own rules: on Windows
+// '\' and '/' both separate folders; on POSIX only '/' does, and '\' is an ordinary character of a
+// name. Paths reach the OS as the bytes they are (UTF-8 on Windows, whatever the name holds on POSIX).
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvane::platform {
 
@@ -70,6 +72,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Looks up one file or folder by its name taken literally: no character is a wildcard (on POSIX a
+// name may hold '?' and '*'; Windows forbids them in names). Gives the entry's own name, attributes
+// and last-write time without opening it; links are followed on POSIX. False when nothing is there.
+bool FindFile(const std::string& path, FindData& out);
+
 // Identity of a folder on its volume, to notice a folder reached again through a link or junction.
 struct FolderId {
     std::uint64_t volume = 0;
@@ -77,6 +84,11 @@ struct FolderId {
     friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 bool GetFolderId(const std::string& path, FolderId& out);
+
+// Volumes (as FolderId::volume gives them) of the pseudo file systems mounted now: the kernel's
+// views of processes, devices and settings (proc, sysfs, devtmpfs, ...), which hold no user files
+// and never end when walked. Read afresh on each call; empty where there are none (Windows).
+std::vector<std::uint64_t> PseudoFileSystemVolumes();
 
 // True when `name` matches `pattern` under the file-name wildcard rules, without regard to case.
 bool WildcardMatch(const std::string& pattern, const std::string& name);
@@ -117,7 +129,10 @@ enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file's content in one step: the bytes go to a temporary file in the same folder,
-// which then takes the file's place. On failure the old file is left exactly as it was.
+// which then takes the file's place (links are followed to the file they name). When the folder
+// refuses new files (access denied) but the file exists, the file is rewritten in place instead;
+// that is not one step, but a full disk still fails before any old byte is lost. On any other
+// failure the old file is left exactly as it was.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 // The per-user folder for program settings, ending in a separator; empty when there is none.
@@ -129,5 +144,10 @@ std::string ProgramFilePath();
 
 // The separator for paths this platform produces ('\' on Windows, '/' elsewhere).
 char PathSeparator();
+
+// How paths are split into folders and names. Windows: '\', '/' and a drive's ':' end a folder.
+// Posix: only '/' does. Core code that splits paths takes a style, so both can be tested anywhere.
+enum class PathStyle { Windows, Posix };
+PathStyle NativePathStyle();
 
 } // namespace morvane::platform

@@ -57,9 +57,24 @@ export TZ="${MORVANE_WINE_TZ:-Europe/Amsterdam}"
 # Wine stores Windows' Unicode file names in the Unix locale's encoding: make that UTF-8 whatever
 # the caller's locale is, or names such as "Frédérique" cannot be created.
 export LC_ALL=C.UTF-8
+# A folder that takes no new file but holds a writable Morvane.ini, for the in-place save. Root
+# ignores permission bits, so the folder is made immutable where that is allowed; the test checks
+# that creating a file in it really fails before it is handed over.
+locked="$(mktemp -d "${TMPDIR:-/tmp}/morvane-locked.XXXXXX")"
+printf 'old\r\n' >"$locked/Morvane.ini"
+chattr +i "$locked" 2>/dev/null || chmod 0555 "$locked"
+if touch "$locked/probe" 2>/dev/null; then
+    rm -f "$locked/probe"
+    echo "test-win32: cannot make a folder refuse new files here; the in-place save test is skipped"
+else
+    export MORVANE_LOCKED_FOLDER="Z:${locked//\//\\}"
+fi
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
+    chattr -i "$locked" 2>/dev/null || true
+    chmod 0755 "$locked"
+    rm -rf "$locked"
 }
 trap cleanup EXIT
 

@@ -3,14 +3,15 @@
 namespace morvane {
 
 namespace {
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
+bool EndsFolder(char c, platform::PathStyle style) {
+    return c == '/' || (style == platform::PathStyle::Windows && (c == '\\' || c == ':'));
 }
 } // namespace
 
-ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder, char separator) {
+ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder,
+                                 platform::PathStyle style) {
     std::size_t nameStart = programFile.size();
-    while (nameStart > 0 && !IsSeparator(programFile[nameStart - 1]) && programFile[nameStart - 1] != ':') {
+    while (nameStart > 0 && !EndsFolder(programFile[nameStart - 1], style)) {
         --nameStart;
     }
     const std::string fileName = programFile.substr(nameStart);
@@ -22,12 +23,17 @@ ConfigLocation ConfigLocationFor(const std::string& programFile, const std::stri
     if (appDataFolder.empty()) {
         loc.dir = programFile.substr(0, nameStart);
     } else {
-        loc.dir = appDataFolder + appName + separator;
+        loc.dir = appDataFolder + appName + (style == platform::PathStyle::Windows ? '\\' : '/');
     }
     // A name that still holds a dot keeps only the part before its last dot for the file.
     const std::size_t nameDot = appName.rfind('.');
     loc.file = loc.dir + (nameDot == std::string::npos ? appName : appName.substr(0, nameDot)) + ".ini";
     return loc;
+}
+
+ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder, char separator) {
+    return ConfigLocationFor(programFile, appDataFolder,
+                             separator == '\\' ? platform::PathStyle::Windows : platform::PathStyle::Posix);
 }
 
 } // namespace morvane

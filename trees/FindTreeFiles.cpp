@@ -33,7 +33,13 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
     pending.push_back(folder);
     // Folders already searched, so a link back up the tree cannot make the walk endless.
     std::unordered_set<platform::FolderId, FolderIdHash> entered;
+    // /proc, /sys, /dev and the like hold no trees, and a walk through them lists every process's
+    // view of the whole system: a search from the root passes them by. Read once, it stays right
+    // for the few seconds a search takes.
+    const std::vector<std::uint64_t> pseudoVolumes = platform::PseudoFileSystemVolumes();
 
+    // Only the platform's own separator counts as an ending: on Windows "D:/x/" becomes "D:/x/\".
+    const char separator = platform::PathSeparator();
     platform::DirSearch search;
     platform::FindData entry;
     std::string current;
@@ -42,14 +48,16 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
     while (!pending.empty() && !StopRequested(options)) {
         current = std::move(pending.back());
         pending.pop_back();
-        if (current.empty() || current.back() != '\\') {
-            current += '\\';
+        if (current.empty() || current.back() != separator) {
+            current += separator;
         }
 
         // A folder whose identity cannot be read is searched anyway: losing files is worse than
         // the small risk of searching something twice.
         platform::FolderId id;
-        if (platform::GetFolderId(current, id) && !entered.insert(id).second) {
+        if (platform::GetFolderId(current, id) &&
+            (std::find(pseudoVolumes.begin(), pseudoVolumes.end(), id.volume) != pseudoVolumes.end() ||
+             !entered.insert(id).second)) {
             continue;
         }
         if (options.onFolder) {

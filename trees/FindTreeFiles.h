@@ -9,9 +9,9 @@
 
 namespace morvane {
 
-// Called once per folder just before it is searched (not for a folder skipped as already searched),
-// with the folder as it is searched (ending in a backslash) and the number of files found so far.
-// Runs on the searching thread.
+// Called once per folder just before it is searched (not for a folder skipped as already searched
+// or as part of a pseudo file system), with the folder as it is searched (ending in the platform's
+// separator) and the number of files found so far. Runs on the searching thread.
 using FolderVisitor = std::function<void(const std::string& folder, std::size_t found)>;
 
 struct FindTreeOptions {
@@ -23,11 +23,13 @@ struct FindTreeOptions {
 
 // Appends to `list` the full paths of the entries matching `mask` (without regard to case) in
 // `folder` and in every folder below it, depth first in pre-order: a folder's own files (in the
-// order the file system gives them) before its subfolders' files. A backslash is appended to the
-// folder when it does not end in one. Hidden files, folders and anything the attribute filter
+// order the file system gives them) before its subfolders' files. The platform's separator is
+// appended to the folder when it does not end in one (on Windows a trailing '/' does not count), and
+// subfolders are joined with it. Hidden files, folders and anything the attribute filter
 // skips are not listed; subfolders whose names begin with '.' are not entered; hidden and system
 // subfolders are. A folder reached again (through a link or junction) is not entered twice, so
-// every search ends. Missing or unreadable folders yield nothing and the search goes on.
+// every search ends. Folders on pseudo file systems (Linux's /proc, /sys, /dev, ...) are not
+// entered. Missing or unreadable folders yield nothing and the search goes on.
 void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask,
                    const FindTreeOptions& options = {});
 

@@ -11,6 +11,11 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+// Where each style lets a folder end.
+const char* FolderEnds(platform::PathStyle style) {
+    return style == platform::PathStyle::Windows ? "\\/:" : "/";
+}
+
 } // namespace
 
 bool IsAldfaerFolder(const std::string& folder) {
@@ -37,8 +42,14 @@ std::vector<std::string> ReadHistoryTrees(const std::string& iniProgramFile) {
     return trees;
 }
 
-std::string TreeFolderOf(const std::string& path) {
-    const std::size_t last = path.find_last_of("\\/:");
+std::string TreeFolderOf(const std::string& path, platform::PathStyle style) {
+    if (style == platform::PathStyle::Posix) {
+        // Keeping the slash itself gives "/" for a tree in the root, where dropping and appending
+        // one would give "//"; without a slash the search starts at the root.
+        const std::size_t last = path.rfind('/');
+        return last == std::string::npos ? std::string("/") : path.substr(0, last + 1);
+    }
+    const std::size_t last = path.find_last_of(FolderEnds(style));
     std::size_t keep = last == std::string::npos ? 0 : last + 1;
     // Drop the separator before the file name, but not one that makes a root ("D:\", "\\").
     if (keep > 1 && IsSeparator(path[keep - 1]) && !IsSeparator(path[keep - 2]) && path[keep - 2] != ':') {
@@ -49,8 +60,8 @@ std::string TreeFolderOf(const std::string& path) {
     return folder;
 }
 
-std::string FileNamePart(const std::string& path) {
-    const std::size_t last = path.find_last_of("\\/:");
+std::string FileNamePart(const std::string& path, platform::PathStyle style) {
+    const std::size_t last = path.find_last_of(FolderEnds(style));
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 

@@ -2,6 +2,8 @@
 
 // What Morvane learns from an Aldfaer installation folder and from tree paths.
 
+#include "platform/Platform.h"
+
 #include <string>
 #include <vector>
 
@@ -18,11 +20,17 @@ std::string ReadRecentTree(const std::string& iniProgramFile);
 // those that exist as files.
 std::vector<std::string> ReadHistoryTrees(const std::string& iniProgramFile);
 
-// The folder of a tree path with a backslash appended: "D:\Stambomen\Familie.aldf" -> "D:\Stambomen\",
-// "D:\Familie.aldf" -> "D:\\" (the root keeps its backslash), "Familie.aldf" or "" -> "\".
-std::string TreeFolderOf(const std::string& path);
+// The folder of a tree path, ending in the style's separator.
+// Windows: the text before the last '\', '/' or ':' with a backslash appended:
+//   "D:\Stambomen\Familie.aldf" -> "D:\Stambomen\", "D:\Familie.aldf" -> "D:\\" (the root keeps its
+//   backslash), "D:Familie.aldf" -> "D:\", "Familie.aldf" or "" -> "\".
+// Posix: the text up to and including the last '/' ('\' and ':' are part of names):
+//   "/home/an/Stam\bomen/Oud.ALDF" -> "/home/an/Stam\bomen/", "/Familie.aldf" -> "/",
+//   "Familie.aldf" or "" -> "/".
+std::string TreeFolderOf(const std::string& path, platform::PathStyle style = platform::NativePathStyle());
 
-// The file-name part: everything after the last '\', '/' or ':'; the whole text if none.
-std::string FileNamePart(const std::string& path);
+// The file-name part: everything after the last separator (Windows: '\', '/' or ':'; Posix: '/');
+// the whole text if none.
+std::string FileNamePart(const std::string& path, platform::PathStyle style = platform::NativePathStyle());
 
 } // namespace morvane

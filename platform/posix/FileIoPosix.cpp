@@ -1,4 +1,4 @@
-// Whole-file read and one-step replace on POSIX.
+// Whole-file read and one-step replace on POSIX, with an in-place save where no file can be put beside the target.
 
 #include "platform/Platform.h"
 
@@ -13,15 +13,6 @@
 namespace morvane::platform {
 
 namespace {
-
-std::string ToOsPath(std::string path) {
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
-}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -88,6 +79,33 @@ int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPa
     return -1;
 }
 
+// Errors that say the folder takes no new file (no write permission, an immutable folder, a
+// read-only mount with the file itself mounted writable), as opposed to a full disk or a missing
+// folder, where the old file is better kept as it is.
+bool FolderRefusesNewFiles(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Rewrites an existing file through the file itself, for when no file can be put beside it. Room
+// for a longer content is claimed first, so a full disk fails before any old byte is overwritten.
+bool WriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const auto size = static_cast<off_t>(bytes.size());
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && size > st.st_size && posix_fallocate(fd, 0, size) != 0) {
+        const bool restored = ftruncate(fd, st.st_size) == 0; // drop whatever part was claimed
+        static_cast<void>(restored);
+        ok = false;
+    }
+    ok = ok && WriteAll(fd, bytes) && ftruncate(fd, size) == 0 && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    return ok;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -100,9 +118,8 @@ void SyncFolder(const std::string& folder) {
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const std::string osPath = ToOsPath(path);
     // O_NONBLOCK keeps a pipe in the file's place from hanging the open; it is refused below.
-    const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
@@ -132,7 +149,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
-    std::string target = ToOsPath(path);
+    std::string target = path;
     if (target.empty() || target.back() == '/' || !ResolveLinks(target)) {
         return false;
     }
@@ -147,7 +164,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     std::string tempPath;
     const int fd = CreateTempBeside(target, exists ? S_IRUSR | S_IWUSR : 0666, tempPath);
     if (fd < 0) {
-        return false;
+        // A writable file in a folder that takes no new files is still saved, though not in one step.
+        return exists && FolderRefusesNewFiles(errno) && WriteInPlace(target, bytes);
     }
     bool ok = true;
     if (exists) {

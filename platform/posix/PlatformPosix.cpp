@@ -1,6 +1,7 @@
 // POSIX emulation of the Win32 file-system calls Morvane uses.
 
 #include "platform/Matching.h"
+#include "platform/MountInfo.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,18 +27,7 @@ constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
 constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
 constexpr std::int64_t kMaxFileTime = INT64_MAX; // Windows rejects file times with the top bit set
 
-// Both separators are accepted; the OS only knows '/'.
-std::string OsPath(const std::string& path) {
-    std::string result = path;
-    for (char& c : result) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return result;
-}
-
-// The last component of an OS path, ignoring trailing slashes.
+// The last component of a path, ignoring trailing slashes.
 std::string_view LastComponent(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') {
         path.remove_suffix(1);
@@ -177,18 +168,16 @@ bool ShiftFileTime(FileTime in, std::int64_t delta, FileTime& out) {
 } // namespace
 
 std::uint32_t GetFileAttributes(const std::string& path) {
-    const std::string osPath = OsPath(path);
     struct stat st {};
-    if (stat(osPath.c_str(), &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return kInvalidAttributes;
     }
-    return AttributesFromStat(st, LastComponent(osPath));
+    return AttributesFromStat(st, LastComponent(path));
 }
 
 bool SetFileAttributes(const std::string& path, std::uint32_t attributes) {
-    const std::string osPath = OsPath(path);
     struct stat st {};
-    if (stat(osPath.c_str(), &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return false;
     }
     constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -199,29 +188,29 @@ bool SetFileAttributes(const std::string& path, std::uint32_t attributes) {
         mode |= S_IWUSR;
     }
     // The other bits have no POSIX counterpart; an unchanged mode is left untouched.
-    return mode == (st.st_mode & 07777) || chmod(osPath.c_str(), mode) == 0;
+    return mode == (st.st_mode & 07777) || chmod(path.c_str(), mode) == 0;
 }
 
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return stat(OsPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool ForceDirectories(const std::string& path) {
-    std::string osPath = OsPath(path);
-    while (osPath.size() > 1 && osPath.back() == '/') {
-        osPath.pop_back();
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
     }
-    if (osPath.empty()) {
+    if (folder.empty()) {
         return false;
     }
     struct stat st {};
-    if (stat(osPath.c_str(), &st) == 0) {
+    if (stat(folder.c_str(), &st) == 0) {
         return S_ISDIR(st.st_mode);
     }
     // Create each missing level from the top; an existing one (or a race with another creator) is fine.
-    for (std::size_t slash = osPath.find('/', 1);; slash = osPath.find('/', slash + 1)) {
-        const std::string level = osPath.substr(0, slash);
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string level = folder.substr(0, slash);
         if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
             return false;
         }
@@ -229,7 +218,7 @@ bool ForceDirectories(const std::string& path) {
             break;
         }
     }
-    return stat(osPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 struct DirSearch::Impl {
@@ -304,10 +293,9 @@ DirSearch::~DirSearch() = default;
 bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, FindData& out, FindDetail detail) {
     Impl& impl = *impl_;
     impl.CloseDir();
-    const std::string osPattern = OsPath(pattern);
-    const auto slash = osPattern.rfind('/');
+    const auto slash = pattern.rfind('/');
     const std::string_view namePattern =
-        slash == std::string::npos ? std::string_view(osPattern) : std::string_view(osPattern).substr(slash + 1);
+        slash == std::string::npos ? std::string_view(pattern) : std::string_view(pattern).substr(slash + 1);
     if (namePattern.empty()) {
         return false;
     }
@@ -317,7 +305,7 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
     if (!HasWildcard(namePattern)) {
         // An exact name is looked up directly, as the OS spells it.
         struct stat st {};
-        if (stat(osPattern.c_str(), &st) != 0) {
+        if (stat(pattern.c_str(), &st) != 0) {
             return false;
         }
         const std::uint32_t attributes = AttributesFromStat(st, namePattern);
@@ -336,7 +324,7 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
     } else if (slash == 0) {
         folder = "/";
     } else {
-        folder = osPattern.substr(0, slash);
+        folder = pattern.substr(0, slash);
     }
     impl.namePattern.assign(namePattern);
     impl.matchAll = MatchesEverything(namePattern);
@@ -365,9 +353,21 @@ void DirSearch::Close() {
     impl_->CloseDir();
 }
 
+bool FindFile(const std::string& path, FindData& out) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    const std::string_view name = LastComponent(path);
+    out.name.assign(name);
+    out.attributes = AttributesFromStat(st, name);
+    out.lastWriteTime = FileTimeFromTimespec(st.st_mtim);
+    return true;
+}
+
 bool GetFolderId(const std::string& path, FolderId& out) {
     struct stat st {};
-    if (stat(OsPath(path).c_str(), &st) != 0) {
+    if (stat(path.c_str(), &st) != 0) {
         return false;
     }
     out.volume = static_cast<std::uint64_t>(st.st_dev);
@@ -375,9 +375,24 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     return true;
 }
 
+// st_dev of every folder on a mount is the device the mount table names for it.
+std::vector<std::uint64_t> PseudoFileSystemVolumes() {
+    std::string table;
+    if (ReadWholeFile("/proc/self/mountinfo", table) != ReadResult::Ok) {
+        return {};
+    }
+    std::vector<std::uint64_t> volumes;
+    for (const MountEntry& mount : ParseMountInfo(table)) {
+        if (IsPseudoFileSystem(mount.fsType)) {
+            volumes.push_back(static_cast<std::uint64_t>(makedev(mount.major, mount.minor)));
+        }
+    }
+    return volumes;
+}
+
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
     // Opening for writing makes a folder fail, as CreateFile without backup rights would for writing.
-    const int fd = open(OsPath(path).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return static_cast<std::uint32_t>(errno);
     }
@@ -496,6 +511,10 @@ std::string ProgramFilePath() {
 
 char PathSeparator() {
     return '/';
+}
+
+PathStyle NativePathStyle() {
+    return PathStyle::Posix;
 }
 
 } // namespace morvane::platform

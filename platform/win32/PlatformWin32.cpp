@@ -172,6 +172,32 @@ HANDLE CreateTempBeside(const std::wstring& target, std::wstring& tempPath) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Rewrites an existing file through the file itself, for when no file can be made beside it. The
+// file is grown to its new size first, so a full disk fails before any old byte is overwritten.
+bool WriteInPlace(const std::wstring& path, const std::string& bytes) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    LARGE_INTEGER oldSize;
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &oldSize)) {
+        return false;
+    }
+    const auto resize = [&file](LONGLONG size) {
+        LARGE_INTEGER at;
+        at.QuadPart = size;
+        return SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
+    };
+    const auto newSize = static_cast<LONGLONG>(bytes.size());
+    if (newSize > oldSize.QuadPart && !resize(newSize)) {
+        resize(oldSize.QuadPart); // drop whatever part was claimed
+        return false;
+    }
+    LARGE_INTEGER start{};
+    bool ok = SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) && WriteAll(file.Get(), bytes) &&
+              resize(newSize) && FlushFileBuffers(file.Get());
+    ok = file.Close() && ok;
+    return ok;
+}
+
 } // namespace
 
 std::uint32_t GetFileAttributes(const std::string& path) {
@@ -292,6 +318,21 @@ void DirSearch::Close() {
     impl_->CloseFind();
 }
 
+// The directory entry gives the time without opening the file, so a file that another program
+// holds locked can still be looked up.
+bool FindFile(const std::string& path, FindData& out) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW(Wide(path).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    out.name = Utf8(entry.cFileName);
+    out.attributes = entry.dwFileAttributes;
+    out.lastWriteTime = FromFiletime(entry.ftLastWriteTime);
+    return true;
+}
+
 bool GetFolderId(const std::string& path, FolderId& out) {
     Handle folder(OpenForQuery(Wide(path)));
     BY_HANDLE_FILE_INFORMATION info;
@@ -301,6 +342,10 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     out.volume = info.dwVolumeSerialNumber;
     out.index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
     return true;
+}
+
+std::vector<std::uint64_t> PseudoFileSystemVolumes() {
+    return {};
 }
 
 std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
@@ -453,7 +498,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     std::wstring tempPath;
     Handle temp(CreateTempBeside(target, tempPath));
     if (!temp.Valid()) {
-        return false;
+        // A writable file in a folder that takes no new files is still saved, though not in one step.
+        // Any other failure, such as a full disk, keeps the old file.
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && WriteInPlace(target, bytes);
     }
     bool ok = WriteAll(temp.Get(), bytes) && FlushFileBuffers(temp.Get());
     ok = temp.Close() && ok;
@@ -498,6 +546,10 @@ std::string ProgramFilePath() {
 
 char PathSeparator() {
     return '\\';
+}
+
+PathStyle NativePathStyle() {
+    return PathStyle::Windows;
 }
 
 } // namespace morvane::platform

@@ -179,13 +179,58 @@ TEST_P(FileDate, MissingFileAndFolderHaveNoDateAndAreRefused) {
     EXPECT_EQ(ReadMTime(folder_.path()), before);
 }
 
-TEST_P(FileDate, BackslashPathsReachTheSameFile) {
-    const std::string tree = folder_.File("Familie.aldf");
+// A backslash is part of the tree's name, never a separator.
+TEST_P(FileDate, BackslashIsPartOfTheName) {
+    const std::string tree = folder_.File("Oud\\Familie.aldf");
     SetMTime(tree, LocalWallTime(2024, 6, 14, 10, 15, 33));
-    const std::string windowsStyle = folder_.path() + "\\Familie.aldf";
-    EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(windowsStyle)), Packed(2024, 6, 14, 10, 15, 32));
-    ASSERT_TRUE(SetTreeFileDate(windowsStyle, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))));
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2024, 6, 14, 10, 15, 32));
+    ASSERT_TRUE(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))));
     EXPECT_EQ(ReadMTime(tree), LocalWallTime(2021, 1, 2, 3, 4, 6));
+
+    // A backslash before a name in the folder does not reach that file.
+    folder_.File("Familie.aldf");
+    const auto packed = static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22));
+    const std::string windowsStyle = folder_.path() + "\\Familie.aldf";
+    EXPECT_EQ(ReadFileDate(windowsStyle), -1);
+    EXPECT_FALSE(SetTreeFileDate(windowsStyle, packed));
+}
+
+// A tree's own time, whatever its name holds: '?' and '*' are no wildcards, and bytes that are not
+// UTF-8 reach the file system unchanged (a re-encoded name would reach the UTF-8 neighbour instead).
+TEST_P(FileDate, EachNameGivesItsOwnFilesTime) {
+    struct Case {
+        const char* name;
+        int day;
+    };
+    const Case cases[] = {
+        {"Wie?.aldf", 3},  {"Wiea.aldf", 4},    {"Wie*.aldf", 5},
+        {"Wiebe.aldf", 6}, {"Caf\xE9.aldf", 7}, {"Caf\xC3\xA9.aldf", 8},
+    };
+    for (const Case& c : cases) {
+        SetMTime(folder_.File(c.name), LocalWallTime(2023, 3, c.day, 12, 0, 0));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tree = folder_.path() + "/" + c.name;
+        EXPECT_TRUE(platform::FileExists(tree));
+        EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2023, 3, c.day, 12, 0, 0));
+    }
+    // Writing touches exactly the named file.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tree = folder_.path() + "/" + c.name;
+        const auto packed = static_cast<PackedFileDate>(Packed(2022, 1, c.day, 8, 30, 0));
+        ASSERT_TRUE(SetTreeFileDate(tree, packed));
+        EXPECT_EQ(ReadMTime(tree), LocalWallTime(2022, 1, c.day, 8, 30, 0));
+        EXPECT_EQ(WriteFileDate(tree, packed), 0u);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadMTime(folder_.path() + "/" + c.name), LocalWallTime(2022, 1, c.day, 8, 30, 0));
+    }
+    // A wildcard name with no file of its own has no date, even when others match it.
+    EXPECT_EQ(ReadFileDate(folder_.path() + "/Wie?e.aldf"), -1);
+    EXPECT_FALSE(platform::FileExists(folder_.path() + "/Wie?e.aldf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, FileDate, testing::Values("UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"));

@@ -134,21 +134,22 @@ TEST_F(DirSearchTest, MaskAndPattern) {
     }
 }
 
-TEST_F(DirSearchTest, BackslashPatternAndRelativeFolder) {
-    std::string pattern = dir / "*.ald*";
-    for (char& c : pattern) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    EXPECT_EQ(NamesOf(Search(pattern, 0x1ED, FindDetail::Full)), (Names{"a.aldf", "B.ALDF", "c.ald", "link.aldf"}));
+// Only '/' splits the pattern into folder and name: a backslash is matched as a character of a name.
+TEST_F(DirSearchTest, BackslashIsPartOfTheNameAndRelativeFolder) {
+    dir.MakeFile("Oud\\Familie.aldf");
+    dir.MakeFile("sub/Familie.aldf");
+    EXPECT_EQ(NamesOf(Search(dir / "Oud\\*.aldf", 0x1ED, FindDetail::Full)), (Names{"Oud\\Familie.aldf"}));
+    EXPECT_EQ(NamesOf(Search(dir / "*\\Familie.aldf", 0x1ED, FindDetail::KindsOnly)), (Names{"Oud\\Familie.aldf"}));
+    EXPECT_EQ(NamesOf(Search(dir / "sub\\*.aldf", 0x1ED, FindDetail::Full)), Names{});
+    EXPECT_EQ(NamesOf(Search(dir.Path() + "\\*.ald*", 0x1ED, FindDetail::Full)), Names{});
 
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir((dir / "sub").c_str()), 0);
     dir.MakeFile("sub/here.ald");
-    EXPECT_EQ(NamesOf(Search("*.ald*", 0x1ED, FindDetail::KindsOnly)), (Names{"here.ald"}));
-    EXPECT_EQ(NamesOf(Search("..\\c.ald", 0x1ED, FindDetail::KindsOnly)), (Names{"c.ald"}));
+    EXPECT_EQ(NamesOf(Search("*.ald", 0x1ED, FindDetail::KindsOnly)), (Names{"here.ald"}));
+    EXPECT_EQ(NamesOf(Search("../c.ald", 0x1ED, FindDetail::KindsOnly)), (Names{"c.ald"}));
+    EXPECT_EQ(NamesOf(Search("..\\c.ald", 0x1ED, FindDetail::KindsOnly)), Names{});
     ASSERT_EQ(chdir(cwd), 0);
 }
 

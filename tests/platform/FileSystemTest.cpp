@@ -41,6 +41,9 @@ protected:
         hiddenFile = dir.MakeFile(".hidden.aldf");
         hiddenFolder = dir.MakeFolder(".config");
         readOnly = dir.MakeFile("locked.aldf");
+        // '\\' is an ordinary character of a name here.
+        backslashFile = dir.MakeFile("Oud\\Familie.aldf");
+        backslashFolder = dir.MakeFolder("Stam\\bomen");
         ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
         ASSERT_EQ(symlink(folder.c_str(), (dir / "folderlink").c_str()), 0);
         ASSERT_EQ(symlink(file.c_str(), (dir / "filelink").c_str()), 0);
@@ -48,7 +51,7 @@ protected:
     }
 
     TempFolder dir;
-    std::string file, folder, hiddenFile, hiddenFolder, readOnly;
+    std::string file, folder, hiddenFile, hiddenFolder, readOnly, backslashFile, backslashFolder;
 };
 
 TEST_F(FileSystemTest, AttributesAndExistence) {
@@ -69,10 +72,13 @@ TEST_F(FileSystemTest, AttributesAndExistence) {
         {dir / "dangling", kInvalidAttributes, false},
         {dir / "missing.aldf", kInvalidAttributes, false},
         {"", kInvalidAttributes, false},
-        // Backslashes separate folders too; a drive prefix is just a name that does not exist here.
-        {WithBackslashes(file), kArchive, true},
-        {WithBackslashes(hiddenFolder), kDirectory | kHidden, false},
-        {"\\", kDirectory, false},
+        // A backslash belongs to the name and never separates; a drive prefix is just part of a name.
+        {backslashFile, kArchive, true},
+        {backslashFolder, kDirectory, false},
+        {WithBackslashes(file), kInvalidAttributes, false},
+        {dir / "Oud", kInvalidAttributes, false},
+        {dir.Path() + "\\tree.aldf", kInvalidAttributes, false},
+        {"\\", kInvalidAttributes, false},
         {"C:\\Aldfaer", kInvalidAttributes, false},
         {folder + "/.", kDirectory, false}, // "." and ".." are references, not hidden names
         {hiddenFolder + "/..", kDirectory, false},
@@ -100,10 +106,10 @@ TEST_F(FileSystemTest, SetAndClearReadOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::oct << c.before << " with " << c.set);
-        ASSERT_EQ(chmod(file.c_str(), c.before), 0);
-        EXPECT_TRUE(SetFileAttributes(WithBackslashes(file), c.set));
-        EXPECT_EQ(ModeOf(file), c.after);
-        EXPECT_EQ(GetFileAttributes(file) & kReadOnly, c.set & kReadOnly);
+        ASSERT_EQ(chmod(backslashFile.c_str(), c.before), 0);
+        EXPECT_TRUE(SetFileAttributes(backslashFile, c.set));
+        EXPECT_EQ(ModeOf(backslashFile), c.after);
+        EXPECT_EQ(GetFileAttributes(backslashFile) & kReadOnly, c.set & kReadOnly);
     }
     EXPECT_FALSE(SetFileAttributes(dir / "missing.aldf", kArchive));
 }
@@ -111,8 +117,10 @@ TEST_F(FileSystemTest, SetAndClearReadOnly) {
 TEST_F(FileSystemTest, ForceDirectories) {
     EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));
     EXPECT_EQ(GetFileAttributes(dir / "a/b/c"), kDirectory);
-    EXPECT_TRUE(ForceDirectories(WithBackslashes(dir / "a/b/c/d\\e\\")));
-    EXPECT_EQ(GetFileAttributes(dir / "a/b/c/d/e"), kDirectory);
+    // One level named "d\\e\\", not two.
+    EXPECT_TRUE(ForceDirectories(dir / "a/b/c/d\\e\\"));
+    EXPECT_EQ(GetFileAttributes(dir / "a/b/c/d\\e\\"), kDirectory);
+    EXPECT_EQ(GetFileAttributes(dir / "a/b/c/d"), kInvalidAttributes);
     EXPECT_TRUE(ForceDirectories(folder)); // already there
     EXPECT_FALSE(ForceDirectories(file));  // a file stands in the way
     EXPECT_FALSE(ForceDirectories(file + "/below"));
@@ -120,15 +128,16 @@ TEST_F(FileSystemTest, ForceDirectories) {
 }
 
 TEST_F(FileSystemTest, FolderIdFollowsLinks) {
-    FolderId direct, throughLink, other, viaBackslash;
+    FolderId direct, throughLink, other, backslashName;
     ASSERT_TRUE(GetFolderId(folder, direct));
     ASSERT_TRUE(GetFolderId(dir / "folderlink", throughLink));
     ASSERT_TRUE(GetFolderId(hiddenFolder, other));
-    ASSERT_TRUE(GetFolderId(WithBackslashes(dir / "folderlink"), viaBackslash));
+    ASSERT_TRUE(GetFolderId(backslashFolder, backslashName));
     EXPECT_EQ(direct, throughLink);
-    EXPECT_EQ(direct, viaBackslash);
     EXPECT_FALSE(direct == other);
+    EXPECT_FALSE(backslashName == direct);
     EXPECT_FALSE(GetFolderId(dir / "missing", other));
+    EXPECT_FALSE(GetFolderId(WithBackslashes(dir / "folderlink"), other));
 }
 
 TEST_F(FileSystemTest, SetLastWriteTimeIsExactAndLeavesAccessTime) {
@@ -145,10 +154,10 @@ TEST_F(FileSystemTest, SetLastWriteTimeIsExactAndLeavesAccessTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         const struct timespec access[2] = {{1000000000, 5}, {0, UTIME_OMIT}};
-        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), access, 0), 0);
-        EXPECT_EQ(SetLastWriteTime(WithBackslashes(file), c.time), 0U);
+        ASSERT_EQ(utimensat(AT_FDCWD, backslashFile.c_str(), access, 0), 0);
+        EXPECT_EQ(SetLastWriteTime(backslashFile, c.time), 0U);
         struct stat st {};
-        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        ASSERT_EQ(stat(backslashFile.c_str(), &st), 0);
         EXPECT_EQ(st.st_mtim.tv_sec, c.seconds);
         EXPECT_EQ(st.st_mtim.tv_nsec, c.nanoseconds);
         EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
@@ -159,6 +168,7 @@ TEST_F(FileSystemTest, SetLastWriteTimeIsExactAndLeavesAccessTime) {
 TEST_F(FileSystemTest, SetLastWriteTimeFailsWithErrorCode) {
     EXPECT_EQ(SetLastWriteTime(dir / "missing.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ENOENT));
     EXPECT_EQ(SetLastWriteTime(folder, 133778673320000000ULL), static_cast<std::uint32_t>(EISDIR));
+    EXPECT_EQ(SetLastWriteTime(WithBackslashes(file), 133778673320000000ULL), static_cast<std::uint32_t>(ENOENT));
 }
 
 // Sets or unsets an environment variable for the life of the object.

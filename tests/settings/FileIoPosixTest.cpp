@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +47,7 @@ TEST(FileIoPosix, ReadWholeFile) {
     const std::string content = "a\r\n\0b\xFF"s;
     WriteBytes(dir / "file", content);
     WriteBytes(dir / "empty", "");
+    WriteBytes(dir / "back\\slash", content);
     fs::create_directory(dir / "folder");
     fs::create_symlink("loop", dir / "loop");
     fs::create_symlink("file", dir / "link");
@@ -55,7 +61,8 @@ TEST(FileIoPosix, ReadWholeFile) {
     const Case cases[] = {
         {dir / "file", ReadResult::Ok, content},
         {dir / "link", ReadResult::Ok, content},
-        {(dir.path().string() + "\\file"), ReadResult::Ok, content},
+        {dir / "back\\slash", ReadResult::Ok, content},
+        {(dir.path().string() + "\\file"), ReadResult::Missing, ""}, // a backslash does not separate
         {dir / "empty", ReadResult::Ok, ""},
         {dir / "missing", ReadResult::Missing, ""},
         {dir / "missing/file", ReadResult::Missing, ""},
@@ -76,11 +83,12 @@ TEST(FileIoPosix, ReadWholeFile) {
 TEST(FileIoPosix, ReplaceCreatesANewFileWithTheUsualMode) {
     test::TempDir dir;
     const mode_t mask = umask(022);
-    EXPECT_TRUE(ReplaceFileContents(dir.path().string() + "\\new.ini", "abc"));
+    // The backslash is part of the new file's name.
+    EXPECT_TRUE(ReplaceFileContents(dir / "Mor\\vane.ini", "abc"));
     umask(mask);
-    EXPECT_EQ(ReadBytes(dir / "new.ini"), "abc");
-    EXPECT_EQ(ModeOf(dir / "new.ini"), 0644u);
-    EXPECT_EQ(dir.Listing(), "new.ini;");
+    EXPECT_EQ(ReadBytes(dir / "Mor\\vane.ini"), "abc");
+    EXPECT_EQ(ModeOf(dir / "Mor\\vane.ini"), 0644u);
+    EXPECT_EQ(dir.Listing(), "Mor\\vane.ini;");
 }
 
 TEST(FileIoPosix, ReplaceKeepsPermissionBitsAndOwner) {
@@ -156,6 +164,117 @@ TEST(FileIoPosix, FailedReplaceReportsFalse) {
     EXPECT_EQ(ReadBytes(dir / "full"), "old");
     EXPECT_EQ(ReadBytes(dir / "plain"), "p");
     EXPECT_EQ(dir.Listing(), listing);
+}
+
+// Ways to make a folder refuse new files. Root ignores permission bits, so with those the save
+// runs as another user who owns the file; an immutable folder refuses root itself.
+enum class Lock { WriteBits, Immutable };
+
+class LockedFolder {
+public:
+    LockedFolder(const std::string& folder, const std::string& file, Lock how) : folder_(folder), how_(how) {
+        if (how == Lock::WriteBits) {
+            if (geteuid() == 0) {
+                user_ = 65534; // nobody
+                chmod(fs::path(folder).parent_path().c_str(), 0755);
+                locked_ = chown(file.c_str(), *user_, static_cast<gid_t>(-1)) == 0;
+            } else {
+                locked_ = true;
+            }
+            locked_ = locked_ && chmod(folder.c_str(), 0555) == 0;
+        } else {
+            locked_ = SetImmutable(true);
+        }
+    }
+    ~LockedFolder() {
+        if (how_ == Lock::Immutable) {
+            SetImmutable(false);
+        }
+        chmod(folder_.c_str(), 0755);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    // Runs `f` with the rights the lock is meant to stop.
+    template <class F> auto Run(F f) const {
+        if (user_ && seteuid(*user_) != 0) {
+            ADD_FAILURE() << "seteuid";
+        }
+        const auto result = f();
+        if (user_ && seteuid(0) != 0) {
+            ADD_FAILURE() << "seteuid back";
+        }
+        return result;
+    }
+
+    // True when the folder really takes no new file for whoever runs through Run.
+    bool Holds() const {
+        return locked_ && Run([&] {
+                   const int fd = open((folder_ + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                   if (fd >= 0) {
+                       close(fd);
+                       unlink((folder_ + "/probe").c_str());
+                   }
+                   return fd < 0 && (errno == EACCES || errno == EPERM);
+               });
+    }
+
+private:
+    bool SetImmutable(bool on) const {
+        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return ok;
+    }
+
+    std::string folder_;
+    Lock how_;
+    std::optional<uid_t> user_;
+    bool locked_ = false;
+};
+
+// A settings file that is writable in a folder that takes no new file: saved in place, through a
+// link too, keeping its mode; a content that does not fit on the disk leaves the old one; a file
+// that is not there yet cannot be made.
+TEST(FileIoPosix, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
+    int locksThatHeld = 0;
+    for (const Lock how : {Lock::WriteBits, Lock::Immutable}) {
+        SCOPED_TRACE(how == Lock::WriteBits ? "write bits off" : "immutable folder");
+        test::TempDir dir;
+        fs::create_directory(dir / "locked");
+        const std::string path = dir / "locked/s.ini";
+        WriteBytes(path, "old content that is longer");
+        chmod(path.c_str(), 0640);
+        fs::create_symlink("locked/s.ini", dir / "link.ini");
+        LockedFolder lock(dir / "locked", path, how);
+        if (!lock.Holds()) {
+            std::cout << "cannot lock a folder this way here; case not run\n";
+            continue;
+        }
+        ++locksThatHeld;
+
+        EXPECT_TRUE(lock.Run([&] { return ReplaceFileContents(path, "new"); }));
+        EXPECT_EQ(ReadBytes(path), "new");
+        EXPECT_TRUE(lock.Run([&] { return ReplaceFileContents(dir / "link.ini", "through the link, and longer"); }));
+        EXPECT_EQ(ReadBytes(path), "through the link, and longer");
+        EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
+        EXPECT_EQ(ModeOf(path), 0640u);
+        {
+            test::FileSizeLimit limit(40);
+            EXPECT_FALSE(lock.Run([&] { return ReplaceFileContents(path, std::string(100, 'x')); }));
+        }
+        EXPECT_EQ(ReadBytes(path), "through the link, and longer");
+        EXPECT_FALSE(lock.Run([&] { return ReplaceFileContents(dir / "locked/new.ini", "x"); }));
+        EXPECT_EQ(ReadBytes(path), "through the link, and longer");
+        EXPECT_EQ(fs::directory_iterator(dir / "locked")->path().filename(), "s.ini");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "locked"), fs::directory_iterator()), 1);
+    }
+    EXPECT_GT(locksThatHeld, 0) << "no way to lock a folder worked here";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "trees/FindTreeFiles.h"
 
+#include "platform/MountInfo.h"
 #include "platform/Platform.h"
 
 #include "TempFolder.h"
@@ -21,6 +22,13 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 
 const std::string kMask = "*.ald*";
+const char kSep = platform::PathSeparator();
+
+// `relative` written with '/', joined to `folder` with the platform's separator.
+std::string In(const std::string& folder, std::string relative) {
+    std::replace(relative.begin(), relative.end(), '/', kSep);
+    return folder + kSep + relative;
+}
 
 std::vector<std::string> Find(const std::string& folder, const FindTreeOptions& options = {}) {
     std::vector<std::string> list;
@@ -58,7 +66,7 @@ void ExpectedWalk(const fs::path& osFolder, const std::string& shown, Expected& 
         }
     }
     for (const std::string& name : subfolders) {
-        ExpectedWalk(osFolder / name, shown + name + "\\", out);
+        ExpectedWalk(osFolder / name, shown + name + kSep, out);
     }
 }
 
@@ -92,19 +100,19 @@ TEST(FindTreeFiles, PreOrderInListingOrderWithTheFilterRules) {
     const std::vector<std::string> list = Find(root, options);
 
     Expected expected;
-    ExpectedWalk(root, root + "\\", expected);
+    ExpectedWalk(root, root + kSep, expected);
     EXPECT_EQ(list, expected.files);
     EXPECT_EQ(visited, expected.folders);
 
     // The rules, spelled out, so a failure says which one broke.
-    EXPECT_TRUE(Contains(list, root + "\\Z.ALDF"));
-    EXPECT_TRUE(Contains(list, root + "\\m.ald"));
-    EXPECT_FALSE(Contains(list, root + "\\.hidden.aldf"));
-    EXPECT_FALSE(Contains(list, root + "\\x.aldf"));
-    EXPECT_TRUE(Contains(list, root + "\\x.aldf\\inner2.ALDF"));
-    EXPECT_TRUE(Contains(list, root + "\\b\\deep\\deeper\\d.aldf"));
-    EXPECT_FALSE(Contains(list, root + "\\.git\\dot.aldf"));
-    EXPECT_FALSE(Contains(list, root + "\\b\\.cache\\dot.aldf"));
+    EXPECT_TRUE(Contains(list, In(root, "Z.ALDF")));
+    EXPECT_TRUE(Contains(list, In(root, "m.ald")));
+    EXPECT_FALSE(Contains(list, In(root, ".hidden.aldf")));
+    EXPECT_FALSE(Contains(list, In(root, "x.aldf")));
+    EXPECT_TRUE(Contains(list, In(root, "x.aldf/inner2.ALDF")));
+    EXPECT_TRUE(Contains(list, In(root, "b/deep/deeper/d.aldf")));
+    EXPECT_FALSE(Contains(list, In(root, ".git/dot.aldf")));
+    EXPECT_FALSE(Contains(list, In(root, "b/.cache/dot.aldf")));
     EXPECT_EQ(list.size(), 21U);
 }
 
@@ -120,10 +128,10 @@ TEST(FindTreeFiles, HiddenFoldersAreSearchedHiddenFilesNotListed) {
         GTEST_SKIP() << "hidden is a property of the name here, not an attribute";
     }
     const std::string root = temp.path() + "/tree";
-    EXPECT_EQ(Find(root), (std::vector<std::string>{root + "\\archief\\oud.aldf"}));
+    EXPECT_EQ(Find(root), (std::vector<std::string>{In(root, "archief/oud.aldf")}));
 }
 
-TEST(FindTreeFiles, AppendsOneBackslashUnlessTheFolderEndsInOne) {
+TEST(FindTreeFiles, AppendsTheSeparatorUnlessTheFolderEndsInIt) {
     TempFolder temp;
     temp.File("tree/a.aldf");
     temp.File("tree/sub/b.aldf");
@@ -132,12 +140,114 @@ TEST(FindTreeFiles, AppendsOneBackslashUnlessTheFolderEndsInOne) {
         std::string folder;
         std::string prefix;
     };
+    const bool windows = platform::NativePathStyle() == platform::PathStyle::Windows;
     const Case cases[] = {
-        {root, root + "\\"}, {root + "\\", root + "\\"}, {root + "/", root + "/\\"}, // a forward slash does not count
+        {root, root + kSep},
+        {root + kSep, root + kSep},
+        // Windows: a forward slash does not count, though it names the same folder.
+        {root + "/", windows ? root + "/\\" : root + "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(Find(c.folder), (std::vector<std::string>{c.prefix + "a.aldf", c.prefix + "sub\\b.aldf"}));
+        EXPECT_EQ(Find(c.folder), (std::vector<std::string>{c.prefix + "a.aldf", c.prefix + "sub" + kSep + "b.aldf"}));
+    }
+}
+
+// On POSIX a backslash is part of a name: such folders are entered and such files listed under
+// their own names, never taken for a path through other folders.
+TEST(FindTreeFiles, BackslashInANameIsNeverASeparator) {
+    if (platform::NativePathStyle() != platform::PathStyle::Posix) {
+        GTEST_SKIP() << "names cannot hold a backslash here";
+    }
+    TempFolder temp;
+    temp.File("tree/Oud\\Familie.aldf");
+    temp.File("tree/Stam\\bomen/Oud.ALDF");
+    temp.File("tree/Stam/bomen/Lokaas.txt"); // what a split at the backslash would reach
+    const std::string root = temp.path() + "/tree";
+
+    std::vector<std::string> visited;
+    FindTreeOptions options;
+    options.onFolder = [&](const std::string& folder, std::size_t) { visited.push_back(folder); };
+    std::vector<std::string> list = Find(root, options);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{root + "/Oud\\Familie.aldf", root + "/Stam\\bomen/Oud.ALDF"}));
+    EXPECT_TRUE(Contains(visited, root + "/Stam\\bomen/"));
+    for (const std::string& path : list) {
+        EXPECT_TRUE(platform::FileExists(path)) << path;
+    }
+}
+
+bool Under(const std::string& folder, const std::string& top) {
+    return folder.compare(0, top.size(), top) == 0;
+}
+
+// The kernel's pseudo file systems are passed by, also by a search from the root; tmpfs is a real
+// file system and is searched.
+TEST(FindTreeFiles, PassesPseudoFileSystemsBy) {
+    if (platform::NativePathStyle() != platform::PathStyle::Posix || !fs::is_directory("/proc/self")) {
+        GTEST_SKIP() << "no /proc here";
+    }
+    // /dev is devtmpfs on a whole system; a container may mount a plain tmpfs there, which is searched.
+    std::vector<std::string> pseudo = {"/proc/", "/sys/"};
+    std::string table;
+    if (platform::ReadWholeFile("/proc/self/mountinfo", table) == platform::ReadResult::Ok) {
+        for (const platform::MountEntry& mount : platform::ParseMountInfo(table)) {
+            if (mount.mountPoint == "/dev" && mount.fsType == "devtmpfs") {
+                pseudo.push_back("/dev/");
+            }
+        }
+    }
+    for (const std::string& folder : pseudo) {
+        SCOPED_TRACE(folder);
+        std::vector<std::string> visited;
+        FindTreeOptions options;
+        options.onFolder = [&](const std::string& f, std::size_t) { visited.push_back(f); };
+        EXPECT_TRUE(Find(folder, options).empty());
+        EXPECT_TRUE(visited.empty()) << visited.front();
+    }
+
+    // From the root: the search takes the root's folders in listing order, so once it reaches one
+    // listed after all three, each has had its turn. A visit inside one of them ends it at once.
+    std::vector<std::string> tops;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/")) {
+        if (entry.is_directory() && entry.path().filename().string().front() != '.') {
+            tops.push_back("/" + entry.path().filename().string() + "/");
+        }
+    }
+    std::size_t lastPseudo = 0;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (std::find(pseudo.begin(), pseudo.end(), tops[i]) != pseudo.end()) {
+            lastPseudo = i;
+        }
+    }
+    std::atomic<bool> stop = false;
+    std::vector<std::string> wrong;
+    bool passedThemAll = false;
+    FindTreeOptions options;
+    options.stop = &stop;
+    options.onFolder = [&](const std::string& folder, std::size_t) {
+        for (const std::string& top : pseudo) {
+            if (Under(folder, top)) {
+                wrong.push_back(folder);
+            }
+        }
+        const auto at = std::find(tops.begin(), tops.end(), folder);
+        passedThemAll =
+            passedThemAll || (at != tops.end() && at - tops.begin() > static_cast<std::ptrdiff_t>(lastPseudo));
+        stop = !wrong.empty() || passedThemAll;
+    };
+    Find("/", options);
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+    EXPECT_TRUE(passedThemAll || lastPseudo + 1 == tops.size());
+
+    // /dev/shm is tmpfs (below /dev, so only searched when asked for).
+    std::vector<std::string> shm;
+    options = {};
+    options.onFolder = [&](const std::string& f, std::size_t) { shm.push_back(f); };
+    if (fs::is_directory("/dev/shm")) {
+        Find("/dev/shm", options);
+        ASSERT_FALSE(shm.empty());
+        EXPECT_EQ(shm.front(), "/dev/shm/");
     }
 }
 
@@ -161,13 +271,13 @@ TEST(FindTreeFiles, GoesOnPastAFolderThatCannotBeRead) {
     // The folder disappears between being listed by its parent and being searched.
     FindTreeOptions options;
     options.onFolder = [&](const std::string& folder, std::size_t) {
-        if (folder == root + "\\gone\\") {
+        if (folder == In(root, "gone/")) {
             fs::remove_all(root + "/gone");
         }
     };
     const std::vector<std::string> list = Find(root, options);
     EXPECT_FALSE(fs::exists(root + "/gone"));
-    EXPECT_EQ(list, (std::vector<std::string>{root + "\\r.aldf", root + "\\keep\\k.aldf"}));
+    EXPECT_EQ(list, (std::vector<std::string>{In(root, "r.aldf"), In(root, "keep/k.aldf")}));
 }
 
 TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
@@ -192,8 +302,8 @@ TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
         visited.push_back(folder);
         runaway = visited.size() > 50;
     };
-    EXPECT_EQ(Find(root, options), (std::vector<std::string>{root + "\\a.aldf", root + "\\loop\\b.aldf"}));
-    EXPECT_EQ(visited, (std::vector<std::string>{root + "\\", root + "\\loop\\"}));
+    EXPECT_EQ(Find(root, options), (std::vector<std::string>{In(root, "a.aldf"), In(root, "loop/b.aldf")}));
+    EXPECT_EQ(visited, (std::vector<std::string>{root + kSep, In(root, "loop/")}));
 }
 
 TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
@@ -201,7 +311,7 @@ TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
     MakeTree(temp);
     const std::string root = temp.path() + "/tree";
     Expected expected;
-    ExpectedWalk(root, root + "\\", expected);
+    ExpectedWalk(root, root + kSep, expected);
     ASSERT_GT(expected.folders.size(), 3U);
 
     // Stop from inside the callback for each folder in turn: that folder is not searched any more.

@@ -10,9 +10,10 @@
 namespace morvane {
 namespace {
 
+using platform::PathStyle;
 using test::TempFolder;
 
-TEST(TreeFolderOf, KeepsRootsAndDropsTheLastSeparator) {
+TEST(TreeFolderOf, WindowsKeepsRootsAndDropsTheLastSeparator) {
     struct Case {
         const char* path;
         const char* folder;
@@ -32,26 +33,55 @@ TEST(TreeFolderOf, KeepsRootsAndDropsTheLastSeparator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(TreeFolderOf(c.path), c.folder);
+        EXPECT_EQ(TreeFolderOf(c.path, PathStyle::Windows), c.folder);
     }
 }
 
-TEST(FileNamePart, TakesTextAfterTheLastSeparatorOrColon) {
+// Only '/' separates; the folder keeps its own slash, so a tree in the root gives "/" and never "//".
+TEST(TreeFolderOf, PosixSplitsAtTheLastSlashOnly) {
     struct Case {
         const char* path;
-        const char* name;
+        const char* folder;
     };
     const Case cases[] = {
-        {R"(D:\Stambomen\Familie.aldf)", "Familie.aldf"},
-        {"D:/Stambomen\\sub/Familie.aldf", "Familie.aldf"},
-        {"D:Familie.aldf", "Familie.aldf"},
-        {"Familie.aldf", "Familie.aldf"},
-        {R"(D:\Stambomen\)", ""},
-        {"", ""},
+        {"/home/an/Stambomen/Familie.aldf", "/home/an/Stambomen/"},
+        {R"(/home/an/Stam\bomen/Oud.ALDF)", R"(/home/an/Stam\bomen/)"},
+        {R"(/home/an/Oud\Familie.aldf)", "/home/an/"},
+        {"/mnt/D:Familie.aldf", "/mnt/"}, // a colon is part of the name
+        {"/Familie.aldf", "/"},
+        {"Familie.aldf", "/"},
+        {R"(D:\Stambomen\Familie.aldf)", "/"},
+        {"", "/"},
+        {"/home/an/", "/home/an/"},
+        {"/home//Familie.aldf", "/home//"},
+        {"sub/Familie.aldf", "sub/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(FileNamePart(c.path), c.name);
+        EXPECT_EQ(TreeFolderOf(c.path, PathStyle::Posix), c.folder);
+    }
+}
+
+TEST(FileNamePart, TakesTextAfterTheLastSeparatorOfTheStyle) {
+    struct Case {
+        const char* path;
+        const char* windows;
+        const char* posix;
+    };
+    const Case cases[] = {
+        {R"(D:\Stambomen\Familie.aldf)", "Familie.aldf", R"(D:\Stambomen\Familie.aldf)"},
+        {"D:/Stambomen\\sub/Familie.aldf", "Familie.aldf", "Familie.aldf"},
+        {R"(/home/an/Oud\Familie.aldf)", "Familie.aldf", R"(Oud\Familie.aldf)"},
+        {"D:Familie.aldf", "Familie.aldf", "D:Familie.aldf"},
+        {"Familie.aldf", "Familie.aldf", "Familie.aldf"},
+        {R"(D:\Stambomen\)", "", R"(D:\Stambomen\)"},
+        {"/home/an/", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNamePart(c.path, PathStyle::Windows), c.windows);
+        EXPECT_EQ(FileNamePart(c.path, PathStyle::Posix), c.posix);
     }
 }
 
@@ -77,7 +107,9 @@ TEST(IsAldfaerFolder, NeedsBothFilesAsFiles) {
     };
     const Case cases[] = {
         {good, true},
-        {good + "\\", true}, // typed with a trailing backslash: "...\/Aldfaer.exe"
+        {good + platform::PathSeparator(), true}, // typed with a trailing separator: ".../" + "/Aldfaer.exe"
+        // Only on Windows is a trailing backslash a separator; elsewhere it ends the folder's name.
+        {good + "\\", platform::NativePathStyle() == PathStyle::Windows},
         {good + " ", false}, // blanks are not trimmed
         {noIni, false},
         {noExe, false},

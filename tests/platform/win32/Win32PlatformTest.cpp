@@ -8,6 +8,7 @@
 #undef GetFileAttributes
 #undef SetFileAttributes
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -154,6 +155,10 @@ TEST(Win32, SearchFilterAndTimes) {
         ASSERT_EQ(SetLastWriteTime(file, written), 0U);
         EXPECT_EQ(search(t / "*.aldf", 0x1ED).at("a.aldf").lastWriteTime, written);
         EXPECT_EQ(search(file, 0x1ED).at("a.aldf").lastWriteTime, written);
+        FindData one;
+        ASSERT_TRUE(FindFile(file, one));
+        EXPECT_EQ(one.name, "a.aldf");
+        EXPECT_EQ(one.lastWriteTime, written);
         h = Hold(file, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
         FILETIME a{}, w{};
         ASSERT_TRUE(GetFileTime(h, nullptr, &a, &w));
@@ -161,6 +166,10 @@ TEST(Win32, SearchFilterAndTimes) {
         EXPECT_EQ(a.dwLowDateTime, access.dwLowDateTime);
         EXPECT_EQ(a.dwHighDateTime, access.dwHighDateTime);
     }
+    FindData other;
+    EXPECT_FALSE(FindFile(t / "missing.aldf", other));
+    ASSERT_TRUE(FindFile(t / "sub.ald", other));
+    EXPECT_EQ(other.attributes & kDirectory, kDirectory);
     EXPECT_EQ(SetLastWriteTime(t / "missing.aldf", 133778673320000000ULL),
               static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(SetLastWriteTime(t / "nodir\\x.aldf", 133778673320000000ULL),
@@ -266,6 +275,36 @@ TEST(Win32, ReplaceFileContents) {
     EXPECT_EQ(d.name, "Fr\xC3\xA9"
                       "d\xC3\xA9"
                       "rique \xE2\x82\xAC.ini");
+}
+
+// A writable settings file in a folder that takes no new file is saved in place. The test run
+// supplies such a folder holding Morvane.ini (see scripts/test-win32.sh); without one there is
+// nothing to run.
+TEST(Win32, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
+    const char* locked = std::getenv("MORVANE_LOCKED_FOLDER");
+    if (locked == nullptr || locked[0] == '\0') {
+        GTEST_SKIP() << "no folder that refuses new files was supplied";
+    }
+    const std::string folder = locked;
+    const std::string file = folder + "\\Morvane.ini";
+    const auto names = [&folder] {
+        std::set<std::string> n;
+        for (auto& e : fs::directory_iterator(folder)) {
+            n.insert(e.path().filename().string());
+        }
+        return n;
+    };
+    ASSERT_EQ(names(), (std::set<std::string>{"Morvane.ini"}));
+
+    std::string got;
+    const std::string contents[] = {"[Window]\r\nTop=1\r\n", "short", std::string(5000, 'y')};
+    for (const std::string& content : contents) {
+        EXPECT_TRUE(ReplaceFileContents(file, content));
+        ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+        EXPECT_EQ(got, content);
+    }
+    EXPECT_FALSE(ReplaceFileContents(folder + "\\new.ini", "x"));
+    EXPECT_EQ(names(), (std::set<std::string>{"Morvane.ini"}));
 }
 
 TEST(Win32, Paths) {
