@@ -153,8 +153,8 @@ void TMainForm::ConnectSignals() {
 void TMainForm::FormCreate() {
     Loading = true;
 
-    const morvane::ConfigLocation location = morvane::ConfigLocationFor(
-        platform::ProgramFilePath(), platform::LocalAppDataFolder(), platform::PathSeparator());
+    const morvane::ConfigLocation location =
+        morvane::ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder());
     ConfigDir = location.dir;
     platform::ForceDirectories(ConfigDir);
     ConfigFile = location.file;

@@ -31,9 +31,4 @@ ConfigLocation ConfigLocationFor(const std::string& programFile, const std::stri
     return loc;
 }
 
-ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder, char separator) {
-    return ConfigLocationFor(programFile, appDataFolder,
-                             separator == '\\' ? platform::PathStyle::Windows : platform::PathStyle::Posix);
-}
-
 } // namespace morvane

@@ -20,8 +20,4 @@ struct ConfigLocation {
 ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder,
                                  platform::PathStyle style = platform::NativePathStyle());
 
-// The same for callers that name the platform by its separator: '\' means Windows' rules, any other
-// character POSIX's.
-ConfigLocation ConfigLocationFor(const std::string& programFile, const std::string& appDataFolder, char separator);
-
 } // namespace morvane

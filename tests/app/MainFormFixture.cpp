@@ -28,7 +28,7 @@ void MainFormTest::TearDown() {
 }
 
 std::string MainFormTest::SettingsFile() const {
-    return ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder(), '/').file;
+    return ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder()).file;
 }
 
 void MainFormTest::WriteSettings(const std::string& content) const {

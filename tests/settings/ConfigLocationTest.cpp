@@ -35,5 +35,32 @@ TEST(ConfigLocation, ProgramNameSplitByThePlatformsRules) {
     }
 }
 
+TEST(ConfigLocation, NamedAfterTheProgramFile) {
+    struct Case {
+        const char* program;
+        const char* appData;
+        PathStyle style;
+        const char* dir;
+        const char* file;
+    };
+    const Case cases[] = {
+        {R"(C:\Program Files\Morvane\Morvane.exe)", R"(C:\Users\an\AppData\Local\)", PathStyle::Windows,
+         R"(C:\Users\an\AppData\Local\Morvane\)", R"(C:\Users\an\AppData\Local\Morvane\Morvane.ini)"},
+        {"/usr/bin/morvane", "/home/an/.config/", PathStyle::Posix, "/home/an/.config/morvane/",
+         "/home/an/.config/morvane/morvane.ini"},
+        // A name that still holds a dot: the folder keeps it, the file is named by the part before it.
+        {R"(C:\Tools\Morvane.test.exe)", R"(C:\Local\)", PathStyle::Windows, R"(C:\Local\Morvane.test\)",
+         R"(C:\Local\Morvane.test\Morvane.ini)"},
+        // Without a per-user folder the program's own folder serves.
+        {R"(C:\Tools\Morvane.exe)", "", PathStyle::Windows, R"(C:\Tools\)", R"(C:\Tools\Morvane.ini)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ConfigLocation loc = ConfigLocationFor(c.program, c.appData, c.style);
+        EXPECT_EQ(loc.dir, c.dir);
+        EXPECT_EQ(loc.file, c.file);
+    }
+}
+
 } // namespace
 } // namespace morvane
