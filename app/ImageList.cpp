@@ -104,7 +104,7 @@ void DrawQuestionMark(QPainter& p) {
 
 } // namespace
 
-QIcon ImageList2(int index) {
+QIcon Picture(int index) {
     void (*draw)(QPainter&) = nullptr;
     switch (index) {
     case kImgOpenFolder:

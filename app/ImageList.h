@@ -18,6 +18,6 @@ enum ImageIndex {
 };
 
 // A 16 x 16 picture with alpha; an empty icon for an index that holds no picture.
-QIcon ImageList2(int index);
+QIcon Picture(int index);
 
 } // namespace morvane

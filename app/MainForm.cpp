@@ -93,25 +93,24 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
     ui_->centralwidget->setFixedSize(morvane::FromDesign(527), fullHeight_);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    ui_->btnOpenDir->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
-    ui_->btnReset->setIcon(morvane::ImageList2(morvane::kImgCircularArrows));
-    ui_->btnReopenStamboom->setIcon(morvane::ImageList2(morvane::kImgCircularArrows));
-    ui_->btnSet->setIcon(morvane::ImageList2(morvane::kImgPencil));
-    ui_->btnClose->setIcon(morvane::ImageList2(morvane::kImgCheckMark));
-    ui_->mnOpenConfigFolder->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
-    ui_->mnOpenAlfaerFolder->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
-    ui_->mnOpenStamboomFolder->setIcon(morvane::ImageList2(morvane::kImgOpenFolder));
-    ui_->MenuItem4->setIcon(morvane::ImageList2(morvane::kImgCrossInCircle));
-    ui_->MenuItem1->setIcon(morvane::ImageList2(morvane::kImgQuestionMark));
-    ui_->MenuItem2->setIcon(morvane::ImageList2(morvane::kImgInformation));
+    ui_->btnOpenDir->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->btnReset->setIcon(morvane::Picture(morvane::kImgCircularArrows));
+    ui_->btnReopenStamboom->setIcon(morvane::Picture(morvane::kImgCircularArrows));
+    ui_->btnSet->setIcon(morvane::Picture(morvane::kImgPencil));
+    ui_->btnClose->setIcon(morvane::Picture(morvane::kImgCheckMark));
+    ui_->mnOpenConfigFolder->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->mnOpenAlfaerFolder->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->mnOpenStamboomFolder->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->MenuItem4->setIcon(morvane::Picture(morvane::kImgCrossInCircle));
+    ui_->MenuItem1->setIcon(morvane::Picture(morvane::kImgQuestionMark));
+    ui_->MenuItem2->setIcon(morvane::Picture(morvane::kImgInformation));
     ui_->mnSelected->setData(0);
     ui_->mnAllemaal->setData(1);
     setWindowIcon(QIcon(QStringLiteral(":/morvane.png")));
 
     ConnectSignals();
     if (singleInstance != nullptr) {
-        connect(singleInstance, &morvane::SingleInstance::otherInstance, this,
-                &TMainForm::UniqueInstance1OtherInstance);
+        connect(singleInstance, &morvane::SingleInstance::otherInstance, this, &TMainForm::ReportSecondStart);
     }
     FormCreate();
 }
@@ -121,13 +120,13 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ConnectSignals() {
-    connect(ui_->btnClose, &QPushButton::clicked, this, &TMainForm::BtnSluitPrg);
-    connect(ui_->MenuItem4, &QAction::triggered, this, &TMainForm::BtnSluitPrg);
+    connect(ui_->btnClose, &QPushButton::clicked, this, &TMainForm::CloseProgram);
+    connect(ui_->MenuItem4, &QAction::triggered, this, &TMainForm::CloseProgram);
     connect(ui_->btnOpenDir, &QToolButton::clicked, this, &TMainForm::btnOpenDirClick);
     connect(ui_->btnReopenStamboom, &QToolButton::clicked, this, &TMainForm::btnReopenStamboomClick);
-    connect(ui_->btnReset, &QPushButton::clicked, this, &TMainForm::stLastDatabaseNameClick);
+    connect(ui_->btnReset, &QPushButton::clicked, this, &TMainForm::ResetTreeDate);
     connect(ui_->btnSet, &QPushButton::clicked, this, &TMainForm::btnSetClick);
-    connect(ui_->mnGrootKlein, &QAction::triggered, this, &TMainForm::mnGrootKleinClick);
+    connect(ui_->mnGrootKlein, &QAction::triggered, this, [this] { ApplyView(!CompactView); });
     connect(ui_->mnSelected, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnSelected); });
     connect(ui_->mnAllemaal, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnAllemaal); });
     connect(ui_->cbStambomen, &QComboBox::activated, this, &TMainForm::cbStambomenChange);
@@ -156,7 +155,10 @@ void TMainForm::FormCreate() {
     const morvane::ConfigLocation location =
         morvane::ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder());
     ConfigDir = location.dir;
-    platform::ForceDirectories(ConfigDir);
+    if (!platform::ForceDirectories(ConfigDir)) {
+        // The run goes on with the defaults; only its settings will not be kept.
+        qWarning("Morvane: cannot create the settings folder %s", ConfigDir.c_str());
+    }
     ConfigFile = location.file;
 
     {
@@ -173,27 +175,19 @@ void TMainForm::FormCreate() {
         CompactView = ini.ReadBool("Options", "GrKl", false);
     }
 
-    const char separator = platform::PathSeparator();
-    CheckAldfaerMap(AldfaerMap);
-    IniProgramFile = AldfaerMap + separator + "Aldfaer.iniprogram";
-    ReadRecentTree();
-    ShowLastUsedTree(CurrentTree);
-    TreeFolder = morvane::TreeFolderOf(CurrentTree);
-    // A passing check has just filled the list and read the time from these same values; doing it
-    // again would only repeat the work (in all-trees mode a whole search, perhaps with its dialog).
-    if (!lastCheckPassed_) {
-        FillTreeList();
-        RefreshTreeDate();
+    // A folder that passes is loaded by the check; one that fails leaves the empty folder, which is
+    // loaded all the same (no last-used tree, the root as tree folder).
+    if (!CheckAldfaerMap(AldfaerMap)) {
+        LoadAldfaerFolder(AldfaerMap);
     }
     DateToEditors();
-    CompactView = !CompactView;
-    mnGrootKleinClick();
+    ApplyView(CompactView);
     ResetEnabled = true;
-    SelectDirectoryInitialDir = AldfaerMap + separator;
+    SelectDirectoryInitialDir = AldfaerMap + platform::PathSeparator();
     Loading = false;
     if (secondStartDuringStartUp_) {
         // Reported once the window is up, not stacked on a start-up message box.
-        QTimer::singleShot(0, this, [this] { UniqueInstance1OtherInstance({}); });
+        QTimer::singleShot(0, this, &TMainForm::ReportSecondStart);
     }
 }
 
@@ -208,13 +202,16 @@ void TMainForm::FormDestroy() {
     ini.WriteBool("Options", "mnSelected", ui_->mnSelected->isChecked());
     ini.WriteBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
     ini.WriteBool("Options", "GrKl", CompactView);
+    if (ini.lastSaveFailed()) {
+        qWarning("Morvane: cannot write the settings file %s", ConfigFile.c_str());
+    }
 }
 
-void TMainForm::BtnSluitPrg() {
+void TMainForm::CloseProgram() {
     close();
 }
 
-void TMainForm::UniqueInstance1OtherInstance(const QStringList& /*parameters*/) {
+void TMainForm::ReportSecondStart() {
     if (Loading) {
         secondStartDuringStartUp_ = true;
         return;
@@ -223,8 +220,8 @@ void TMainForm::UniqueInstance1OtherInstance(const QStringList& /*parameters*/) 
                                   QStringLiteral("U kunt Morvane maar een keer opstarten."));
 }
 
-void TMainForm::mnGrootKleinClick() {
-    CompactView = !CompactView;
+void TMainForm::ApplyView(bool compact) {
+    CompactView = compact;
     const int panel2Height = ui_->Panel2->height();
     int height = 0;
     if (CompactView) {
@@ -257,9 +254,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             // Only a release whose press came here: the release of the Enter that answered the
             // "geen Aldfaer folder" box would otherwise check again and bring the box back.
             const bool pressedHere = std::exchange(enterPressedInFolderBox_, false);
-            if (!enter || pressedHere) {
-                // Enter on either keyboard part is the one Windows key code 13.
-                edAldMapKeyUp(enter ? 13 : key->key());
+            if (enter && pressedHere) {
+                CheckTypedFolder();
             }
         }
     } else if (watched == ui_->stLastDatabaseName && event->type() == QEvent::MouseButtonRelease) {

@@ -1,11 +1,14 @@
 #pragma once
 
 // The main window. Its members are defined in one file per concern:
-//   app/MainForm.cpp               start-up, exit, view switch, keys, drops
+//   app/MainForm.cpp               start-up, exit, view switch, keys, drops, second start
 //   trees/MainFormTrees.cpp        Aldfaer folder, last-used tree, tree list
 //   filetime/MainFormFileTime.cpp  time display, reset, manual date entry
+//
+// Its state belongs to it alone: the handlers change it in response to the controls, and the
+// read-only accessors below show what no control shows.
 
-#include "filetime/DateTimeRules.h"
+#include "filetime/RememberedTime.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -27,45 +30,51 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Builds the window from its description, scales it and runs the whole start-up (FormCreate).
-    // A second start announced to `singleInstance` is reported from the start on, so one made
-    // while a start-up message box is open is not lost.
+    // Builds the window from its description, scales it and runs the whole start-up. A second start
+    // announced to `singleInstance` is reported from the start on, so one made while a start-up
+    // message box is open is not lost.
     explicit TMainForm(morvane::SingleInstance* singleInstance = nullptr, QWidget* parent = nullptr);
-    // Saves the settings (FormDestroy).
+    // Saves the settings.
     ~TMainForm() override;
 
-    // Shared state, alive for the whole run.
-    std::string AldfaerMap;
-    std::string LastGoodMap;
-    std::string IniProgramFile;
-    std::string CurrentTree;
-    std::string SelectedTree;
-    std::string TreeFolder;
-    std::string ConfigDir;
-    std::string ConfigFile;
-    morvane::PackedFileDate RememberedFileDate = 0;
-    morvane::TDateTime RememberedDateTime = 0.0;
-    // The file RememberedFileDate was read from: the reset writes only onto that file.
-    std::string RememberedFile;
-    // The initial folder of the select-folder dialog.
-    std::string SelectDirectoryInitialDir;
-    bool CompactView = false;
-    bool ResetEnabled = true;
-    bool Loading = false;
+    // The chosen Aldfaer folder, exactly as given, and the last one that passed the check.
+    const std::string& aldfaerMap() const { return AldfaerMap; }
+    const std::string& lastGoodMap() const { return LastGoodMap; }
+    const std::string& iniProgramFile() const { return IniProgramFile; }
+    // The tree the captions name, and the tree whose time is shown, remembered and set.
+    const std::string& currentTree() const { return CurrentTree; }
+    const std::string& selectedTree() const { return SelectedTree; }
+    // The folder the all-trees list searches.
+    const std::string& treeFolder() const { return TreeFolder; }
+    // Where the folder dialog opens.
+    const std::string& folderDialogStart() const { return SelectDirectoryInitialDir; }
+    const morvane::RememberedTime& rememberedTime() const { return remembered_; }
+    // Whether "Zet datum terug" is to be enabled at the next idle moment.
+    bool resetEnabled() const { return ResetEnabled; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
     // Start-up and exit.
+    void ConnectSignals();
     void FormCreate();
     void FormDestroy();
-    void BtnSluitPrg();
-    void UniqueInstance1OtherInstance(const QStringList& parameters);
+    void CloseProgram();
+    void ReportSecondStart();
 
     // Aldfaer folder and last-used tree.
-    void CheckAldfaerMap(std::string folder);
-    std::string ReadRecentTree();
+    bool CheckAldfaerMap(std::string folder);
+    void LoadAldfaerFolder(const std::string& folder);
     void btnOpenDirClick();
-    void edAldMapKeyUp(int key);
+    void CheckTypedFolder();
     void FormDropFiles(const QStringList& names);
     void btnReopenStamboomClick();
+    void ShowFolderText(const std::string& folder);
+    void ShowLastUsedTree(const std::string& tree);
+    std::string FolderTyped() const;
 
     // Tree list.
     void FillTreeList();
@@ -74,35 +83,35 @@ public:
     void DropDownWidth(QComboBox* combo);
 
     // Time display, reset and manual entry.
-    QString FileDateText(const std::string& path);
     void RefreshTreeDate();
-    void stLastDatabaseNameClick();
+    void ResetTreeDate();
     void IdleUpdate();
     void DateToEditors();
     void seChange();
     void btnSetClick();
-
-    // View.
-    void mnGrootKleinClick();
-
-    Ui::TMainForm* ui() const { return ui_.get(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    void ConnectSignals();
     void ShowFileDateError();
-    void ShowFolderText(const std::string& folder);
-    void ShowLastUsedTree(const std::string& tree);
-    std::string FolderTyped() const;
     void PlaceArrow();
 
+    // View.
+    void ApplyView(bool compact);
+
     std::unique_ptr<Ui::TMainForm> ui_;
-    // Whether the last CheckAldfaerMap found an Aldfaer installation, and whether any did this run.
-    bool lastCheckPassed_ = false;
+
+    std::string AldfaerMap;
+    std::string LastGoodMap;
+    std::string IniProgramFile;
+    std::string CurrentTree;
+    std::string SelectedTree;
+    std::string TreeFolder;
+    std::string ConfigDir;
+    std::string ConfigFile;
+    std::string SelectDirectoryInitialDir;
+    morvane::RememberedTime remembered_;
+    bool CompactView = false;
+    bool ResetEnabled = true;
+    bool Loading = false;
+
+    // Whether a folder passed the check during this run.
     bool anyCheckPassed_ = false;
     // The folder as stored in the settings file, if it held one: written back unchanged when no
     // folder passed during the run, so a drive that is only briefly absent is not forgotten.

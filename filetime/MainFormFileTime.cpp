@@ -2,18 +2,18 @@
 
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
+#include "app/ShownText.h"
 #include "filetime/DateTexts.h"
 #include "filetime/FileDate.h"
+#include "filetime/RememberedTime.h"
 #include "trees/TreePaths.h"
 #include "ui_MainForm.h"
 
 #include <QStyleOptionGroupBox>
 
-namespace {
+using morvane::ShownText;
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+namespace {
 
 std::uint16_t Field(const QSpinBox* editor) {
     return static_cast<std::uint16_t>(editor->value());
@@ -43,23 +43,17 @@ QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString
 
 } // namespace
 
-QString TMainForm::FileDateText(const std::string& path) {
-    const morvane::PackedFileDate packed = morvane::ReadFileDate(path);
-    if (packed < 0) {
-        return QStringLiteral("geen datum gevonden");
-    }
-    const morvane::TDateTime value = morvane::UnpackFileDate(packed);
-    RememberedFileDate = packed;
-    RememberedDateTime = morvane::FileTimeToLocalDateTime(morvane::DateTimeToUtcFileTime(value));
-    RememberedFile = path;
-    return morvane::FileTimeText(value);
-}
-
 void TMainForm::RefreshTreeDate() {
-    const QString name = Q(morvane::FileNamePart(CurrentTree));
+    const QString name = ShownText(morvane::FileNamePart(CurrentTree));
     setWindowTitle(QStringLiteral("Morvane 1.0 | ") + name);
     QLabel* display = ui_->TimeDisplay;
-    display->setText(FileDateText(SelectedTree));
+    // A tree without a readable time leaves the time remembered before.
+    if (const std::optional<morvane::RememberedTime> read = morvane::RememberedTime::Read(SelectedTree)) {
+        remembered_ = *read;
+        display->setText(morvane::FileTimeText(remembered_.value()));
+    } else {
+        display->setText(QStringLiteral("geen datum gevonden"));
+    }
     display->resize(display->sizeHint().width(), display->height());
     PlaceArrow();
     ui_->GroupBox2->setTitle(FittedTitle(ui_->GroupBox2, QStringLiteral("2) laatste wijzigingsdatum van: "), name));
@@ -80,11 +74,11 @@ void TMainForm::ShowFileDateError() {
                                       QStringLiteral("read only of een andere fout"));
 }
 
-void TMainForm::stLastDatabaseNameClick() {
+void TMainForm::ResetTreeDate() {
     CurrentTree = lastUsedTree_;
     SelectedTree = CurrentTree;
     // The remembered time belongs to the file it was read from; never write it onto another tree.
-    const bool ok = SelectedTree == RememberedFile && morvane::SetTreeFileDate(SelectedTree, RememberedFileDate);
+    const bool ok = SelectedTree == remembered_.file() && morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
     if (!ok) {
         ShowFileDateError();
         return;
@@ -98,12 +92,13 @@ void TMainForm::IdleUpdate() {
 }
 
 void TMainForm::DateToEditors() {
-    const morvane::DateFields date = morvane::SafeDecodeDate(RememberedDateTime);
-    const morvane::TimeFields time = morvane::SafeDecodeTime(RememberedDateTime);
+    const morvane::TDateTime remembered = remembered_.value();
+    const morvane::DateFields date = morvane::SafeDecodeDate(remembered);
+    const morvane::TimeFields time = morvane::SafeDecodeTime(remembered);
     // The day's maximum goes before the day, so that the 31st of a long month is not cut first.
     ui_->seYearModified->setValue(date.year);
     ui_->seMonthModified->setValue(date.month);
-    ui_->seDayModified->setMaximum(morvane::DaysInMonthOf(RememberedDateTime));
+    ui_->seDayModified->setMaximum(morvane::DaysInMonthOf(remembered));
     ui_->seDayModified->setValue(date.day);
     ui_->seHourModified->setValue(time.hour);
     ui_->seMinuteModified->setValue(time.minute);

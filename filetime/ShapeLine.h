@@ -11,19 +11,12 @@ class ShapeLine : public QWidget {
 public:
     explicit ShapeLine(QWidget* parent = nullptr);
 
-    QColor color() const { return color_; }
-    void setColor(const QColor& c);
-    int lineWidth() const { return lineWidth_; }
-    void setLineWidth(int w);
-    // Length of the arrow head in pixels.
-    int arrowFactor() const { return arrowFactor_; }
-    void setArrowFactor(int f);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor color_{255, 106, 106};
-    int lineWidth_ = 2;
-    int arrowFactor_ = 10;
+    // The time display's colour; the head is as long as the arrow factor in pixels.
+    static constexpr QColor kColor{255, 106, 106};
+    static constexpr int kLineWidth = 2;
+    static constexpr int kArrowFactor = 10;
 };

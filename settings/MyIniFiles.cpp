@@ -341,6 +341,7 @@ std::string TIniFile::Serialize() const {
 
 void TIniFile::Save() {
     if (!canSave_) {
+        lastSaveFailed_ = true;
         return;
     }
     if (ClearAttributes) {
@@ -348,7 +349,7 @@ void TIniFile::Save() {
         // not exist yet simply fails here.
         platform::SetFileAttributes(FileName, platform::kArchive);
     }
-    platform::ReplaceFileContents(FileName, Serialize());
+    lastSaveFailed_ = !platform::ReplaceFileContents(FileName, Serialize());
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

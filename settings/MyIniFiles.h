@@ -65,6 +65,9 @@ public:
     bool hasBom() const { return bom_; }
     // False when the file existed but could not be read at creation.
     bool canSave() const { return canSave_; }
+    // Whether the last save left the file as it was. Callers go on either way; this only lets them
+    // tell someone why their settings were not kept.
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
 private:
     TIniFile() = default;
@@ -73,6 +76,7 @@ private:
     Encoding encoding_ = Encoding::Utf8;
     bool bom_ = false;
     bool canSave_ = true;
+    bool lastSaveFailed_ = false;
 };
 
 } // namespace morvane

@@ -2,6 +2,8 @@
 
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
+#include "app/ShownText.h"
+#include "platform/Platform.h"
 #include "trees/DropDownRule.h"
 #include "trees/TreeComboBox.h"
 #include "trees/TreePaths.h"
@@ -11,10 +13,9 @@
 #include <QFontMetrics>
 #include <QStandardItemModel>
 
+using morvane::ShownText;
+
 namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 const QString kHistoryHint = QStringLiteral("eerder gebruikte stambomen");
 const QString kAllTreesHint = QStringLiteral("alle stambomen in de actieve Aldfaer folder");
@@ -24,7 +25,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 void TMainForm::ShowFolderText(const std::string& folder) {
     shownFolder_ = folder;
-    ui_->edAldMap->setText(Q(folder));
+    ui_->edAldMap->setText(ShownText(folder));
     // Show the start of a long path, not its end.
     ui_->edAldMap->setCursorPosition(0);
 }
@@ -32,44 +33,46 @@ void TMainForm::ShowFolderText(const std::string& folder) {
 std::string TMainForm::FolderTyped() const {
     // Unchanged text stands for the folder shown, byte for byte, even where the text could not show it.
     const QString text = ui_->edAldMap->text();
-    return text == Q(shownFolder_) ? shownFolder_ : text.toStdString();
+    return text == ShownText(shownFolder_) ? shownFolder_ : text.toStdString();
 }
 
 void TMainForm::ShowLastUsedTree(const std::string& tree) {
     lastUsedTree_ = tree;
-    ui_->stLastDatabaseName->setText(Q(tree));
+    ui_->stLastDatabaseName->setText(ShownText(tree));
 }
 
-void TMainForm::CheckAldfaerMap(std::string folder) {
-    lastCheckPassed_ = morvane::IsAldfaerFolder(folder);
-    if (lastCheckPassed_) {
+bool TMainForm::CheckAldfaerMap(std::string folder) {
+    // `folder` is a copy: a failure puts the last good folder into AldfaerMap, which the caller may
+    // have passed.
+    if (morvane::IsAldfaerFolder(folder)) {
         anyCheckPassed_ = true;
         ShowFolderText(folder);
         LastGoodMap = folder;
-        IniProgramFile = folder + "/Aldfaer.iniprogram";
-        SelectedTree = ReadRecentTree();
-        TreeFolder = morvane::TreeFolderOf(CurrentTree);
-        ShowLastUsedTree(CurrentTree);
         ui_->cbStambomen->setEnabled(true);
-        FillTreeList();
-        RefreshTreeDate();
-        return;
+        LoadAldfaerFolder(folder);
+        return true;
     }
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
-                                  Q(folder) + QLatin1Char('\r') + QStringLiteral("is geen Aldfaer folder"));
+                                  ShownText(folder) + QLatin1Char('\r') + QStringLiteral("is geen Aldfaer folder"));
     SelectDirectoryInitialDir = LastGoodMap;
     ShowFolderText(LastGoodMap);
     AldfaerMap = LastGoodMap;
+    return false;
 }
 
-std::string TMainForm::ReadRecentTree() {
+void TMainForm::LoadAldfaerFolder(const std::string& folder) {
+    IniProgramFile = folder + morvane::platform::PathSeparator() + "Aldfaer.iniprogram";
     CurrentTree = morvane::ReadRecentTree(IniProgramFile);
-    return CurrentTree;
+    SelectedTree = CurrentTree;
+    TreeFolder = morvane::TreeFolderOf(CurrentTree);
+    ShowLastUsedTree(CurrentTree);
+    FillTreeList();
+    RefreshTreeDate();
 }
 
 void TMainForm::btnOpenDirClick() {
-    const std::optional<QString> chosen =
-        morvane::dialogs::SelectFolder(this, QStringLiteral("Selecteer Aldfaer map"), Q(SelectDirectoryInitialDir));
+    const std::optional<QString> chosen = morvane::dialogs::SelectFolder(this, QStringLiteral("Selecteer Aldfaer map"),
+                                                                         ShownText(SelectDirectoryInitialDir));
     if (!chosen) {
         return;
     }
@@ -81,10 +84,7 @@ void TMainForm::btnOpenDirClick() {
     ui_->Label1->setText(QStringLiteral("..."));
 }
 
-void TMainForm::edAldMapKeyUp(int key) {
-    if (key != 13) {
-        return;
-    }
+void TMainForm::CheckTypedFolder() {
     AldfaerMap = FolderTyped();
     CheckAldfaerMap(AldfaerMap);
     DateToEditors();
@@ -128,7 +128,7 @@ void TMainForm::FillTreeList() {
     // its path's bytes beside the text shown.
     auto* model = new QStandardItemModel(static_cast<int>(found.size()), 1, combo);
     for (std::size_t i = 0; i < found.size(); ++i) {
-        auto* item = new QStandardItem(Q(found[i]));
+        auto* item = new QStandardItem(ShownText(found[i]));
         item->setData(QByteArray::fromStdString(found[i]), kPathRole);
         model->setItem(static_cast<int>(i), item);
     }
@@ -148,13 +148,10 @@ void TMainForm::cbStambomenChange() {
     RefreshTreeDate();
     DateToEditors();
     ui_->Label1->setEnabled(true);
-    ui_->Label1->setText(Q(CurrentTree));
+    ui_->Label1->setText(ShownText(CurrentTree));
 }
 
 void TMainForm::mnSelectedClick(QAction* item) {
-    if (Loading) {
-        return;
-    }
     switch (item->data().toInt()) {
     case 0:
         ui_->mnSelected->setChecked(true);

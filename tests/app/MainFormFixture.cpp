@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -13,8 +14,35 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace morvane::test {
+
+namespace {
+template <class W> W* Find(const QWidget& window, const char* name) {
+    W* found = window.findChild<W*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        ADD_FAILURE() << "no control " << name;
+    }
+    return found;
+}
+} // namespace
+
+#define MORVANE_FIND(name) name(Find<std::remove_pointer_t<decltype(name)>>(window, #name))
+
+MainControls::MainControls(const QWidget& window)
+    : MORVANE_FIND(centralwidget), MORVANE_FIND(pnlModified), MORVANE_FIND(Panel2), MORVANE_FIND(GroupBox1),
+      MORVANE_FIND(GroupBox2), MORVANE_FIND(GroupBox3), MORVANE_FIND(GroupBox4), MORVANE_FIND(GroupBox2Client),
+      MORVANE_FIND(Label8), MORVANE_FIND(edAldMap), MORVANE_FIND(btnOpenDir), MORVANE_FIND(lbAantal),
+      MORVANE_FIND(cbStambomen), MORVANE_FIND(Label1), MORVANE_FIND(TimeDisplay), MORVANE_FIND(ShapeLine1),
+      MORVANE_FIND(btnReset), MORVANE_FIND(Label9), MORVANE_FIND(stLastDatabaseName), MORVANE_FIND(btnReopenStamboom),
+      MORVANE_FIND(Label3), MORVANE_FIND(Label4), MORVANE_FIND(Label5), MORVANE_FIND(Label6), MORVANE_FIND(Label7),
+      MORVANE_FIND(Label10), MORVANE_FIND(seDayModified), MORVANE_FIND(seMonthModified), MORVANE_FIND(seYearModified),
+      MORVANE_FIND(seHourModified), MORVANE_FIND(seMinuteModified), MORVANE_FIND(seSecondModified),
+      MORVANE_FIND(seMillisecondModified), MORVANE_FIND(btnSet), MORVANE_FIND(Label11), MORVANE_FIND(btnClose),
+      MORVANE_FIND(mnGrootKlein), MORVANE_FIND(mnSelected), MORVANE_FIND(mnAllemaal) {}
+
+#undef MORVANE_FIND
 
 void MainFormTest::SetUp() {
     ASSERT_TRUE(temp.isValid());
@@ -73,6 +101,10 @@ TMainForm& MainFormTest::Start() {
 
 void MainFormTest::Finish() {
     form.reset();
+}
+
+void MainFormTest::PressEnterInFolderBox() const {
+    QTest::keyClick(Controls().edAldMap, Qt::Key_Return);
 }
 
 void SetLocalMTime(const std::string& path, int year, int month, int day, int hour, int minute, int second,

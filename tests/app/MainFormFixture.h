@@ -5,9 +5,16 @@
 
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
-#include "ui_MainForm.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -16,6 +23,51 @@
 #include <vector>
 
 namespace morvane::test {
+
+// The main window's controls, found by their names as any tool outside the window finds them.
+struct MainControls {
+    explicit MainControls(const QWidget& window);
+
+    QWidget* centralwidget;
+    QWidget* pnlModified;
+    QWidget* Panel2;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QGroupBox* GroupBox4;
+    QWidget* GroupBox2Client;
+    QLabel* Label8;
+    QLineEdit* edAldMap;
+    QToolButton* btnOpenDir;
+    QLabel* lbAantal;
+    QComboBox* cbStambomen;
+    QLabel* Label1;
+    QLabel* TimeDisplay;
+    QWidget* ShapeLine1;
+    QPushButton* btnReset;
+    QLabel* Label9;
+    QLabel* stLastDatabaseName;
+    QToolButton* btnReopenStamboom;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label10;
+    QSpinBox* seDayModified;
+    QSpinBox* seMonthModified;
+    QSpinBox* seYearModified;
+    QSpinBox* seHourModified;
+    QSpinBox* seMinuteModified;
+    QSpinBox* seSecondModified;
+    QSpinBox* seMillisecondModified;
+    QPushButton* btnSet;
+    QLabel* Label11;
+    QPushButton* btnClose;
+    QAction* mnGrootKlein;
+    QAction* mnSelected;
+    QAction* mnAllemaal;
+};
 
 struct RecordedMessage {
     dialogs::Kind kind;
@@ -43,6 +95,10 @@ protected:
     // Starts the main window (runs the whole start-up) and ends it (saves the settings).
     TMainForm& Start();
     void Finish();
+    // The running window's controls.
+    MainControls Controls() const { return MainControls(*form); }
+    // Enter in the folder box, as a user checks the folder typed there.
+    void PressEnterInFolderBox() const;
 
     std::vector<RecordedMessage> messages;
     std::unique_ptr<TMainForm> form;

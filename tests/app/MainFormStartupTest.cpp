@@ -67,34 +67,55 @@ TEST_F(MainFormTest, StoredOptionsAreAppliedOnceAndWrittenBackAsRead) {
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") +
                   "\r\nmnSelected=0\r\nmnAllemaal=0\r\nGrKl=1\r\n");
     TMainForm& f = Start();
-    Ui::TMainForm* ui = f.ui();
-    EXPECT_TRUE(f.CompactView);
-    EXPECT_FALSE(ui->GroupBox2->isHidden());
-    EXPECT_TRUE(ui->GroupBox1->isHidden());
-    EXPECT_TRUE(ui->GroupBox3->isHidden());
-    EXPECT_TRUE(ui->GroupBox4->isHidden());
-    EXPECT_EQ(ui->mnGrootKlein->text(), QStringLiteral("Groot"));
-    EXPECT_FALSE(ui->mnSelected->isChecked());
-    EXPECT_FALSE(ui->mnAllemaal->isChecked());
-    EXPECT_FALSE(f.Loading);
+    const MainControls ui(f);
+    EXPECT_FALSE(ui.GroupBox2->isHidden());
+    EXPECT_TRUE(ui.GroupBox1->isHidden());
+    EXPECT_TRUE(ui.GroupBox3->isHidden());
+    EXPECT_TRUE(ui.GroupBox4->isHidden());
+    EXPECT_EQ(ui.mnGrootKlein->text(), QStringLiteral("Groot"));
+    EXPECT_FALSE(ui.mnSelected->isChecked());
+    EXPECT_FALSE(ui.mnAllemaal->isChecked());
     Finish();
     const std::string saved = ReadSettings();
     EXPECT_NE(saved.find("\r\nmnSelected=0\r\nmnAllemaal=0\r\nGrKl=1\r\n"), std::string::npos) << saved;
 }
 
+TEST_F(MainFormTest, ViewSwitchesBothWaysAtRunTime) {
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") + "\r\n");
+    const MainControls ui(Start());
+    const auto expectView = [&ui](bool compact) {
+        for (QGroupBox* other : {ui.GroupBox1, ui.GroupBox3, ui.GroupBox4}) {
+            EXPECT_EQ(other->isHidden(), compact) << other->objectName().toStdString();
+        }
+        EXPECT_FALSE(ui.GroupBox2->isHidden());
+        EXPECT_EQ(ui.GroupBox2->y(), FromDesign(compact ? 8 : 140));
+        EXPECT_EQ(ui.centralwidget->height(), FromDesign(compact ? 150 : 516));
+        EXPECT_EQ(ui.Panel2->geometry().bottom(), ui.centralwidget->height() - 1);
+        EXPECT_EQ(ui.mnGrootKlein->text(), compact ? QStringLiteral("Groot") : QStringLiteral("Klein"));
+    };
+    expectView(false);
+    ui.mnGrootKlein->trigger();
+    expectView(true);
+    ui.mnGrootKlein->trigger();
+    expectView(false);
+    ui.mnGrootKlein->trigger();
+    Finish();
+    EXPECT_NE(ReadSettings().find("\r\nGrKl=1\r\n"), std::string::npos) << ReadSettings();
+}
+
 TEST_F(MainFormTest, DesignGeometryIsScaledAndCaptionFontsStayOnTheCaptions) {
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") + "\r\n");
-    Ui::TMainForm* ui = Start().ui();
+    const MainControls ui(Start());
     const auto scaled = [](int x, int y, int w, int h) {
         return QRect(FromDesign(x), FromDesign(y), FromDesign(w), FromDesign(h));
     };
     const struct {
         QGroupBox* group;
         QRect design;
-    } groups[] = {{ui->GroupBox1, {2, 8, 523, 120}},
-                  {ui->GroupBox2, {2, 140, 523, 72}},
-                  {ui->GroupBox3, {2, 224, 523, 105}},
-                  {ui->GroupBox4, {2, 340, 523, 120}}};
+    } groups[] = {{ui.GroupBox1, {2, 8, 523, 120}},
+                  {ui.GroupBox2, {2, 140, 523, 72}},
+                  {ui.GroupBox3, {2, 224, 523, 105}},
+                  {ui.GroupBox4, {2, 340, 523, 120}}};
     for (const auto& g : groups) {
         SCOPED_TRACE(g.group->objectName().toStdString());
         const QRect& d = g.design;
@@ -102,26 +123,37 @@ TEST_F(MainFormTest, DesignGeometryIsScaledAndCaptionFontsStayOnTheCaptions) {
         EXPECT_TRUE(g.group->font().bold());
         EXPECT_EQ(g.group->font().pixelSize(), FromDesign(17));
     }
-    EXPECT_EQ(ui->centralwidget->size(), QSize(FromDesign(527), FromDesign(516)));
+    EXPECT_EQ(ui.centralwidget->size(), QSize(FromDesign(527), FromDesign(516)));
 
-    const QRect close = ui->btnClose->geometry();
+    const QRect close = ui.btnClose->geometry();
     EXPECT_EQ(close.size(), QSize(FromDesign(94), FromDesign(33)));
     EXPECT_EQ(close.y(), FromDesign(7));
-    EXPECT_LE(std::abs(2 * close.x() + close.width() - ui->Panel2->width()), 1) << close.x();
+    EXPECT_LE(std::abs(2 * close.x() + close.width() - ui.Panel2->width()), 1) << close.x();
 
     // The contents keep the window's font, not the bold caption font.
-    for (QLabel* label : {ui->Label8, ui->Label9, ui->lbAantal}) {
+    for (QLabel* label : {ui.Label8, ui.Label9, ui.lbAantal}) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_FALSE(label->font().bold());
         EXPECT_EQ(label->font().pointSizeF(), form->font().pointSizeF());
     }
 }
 
+QString UniqueInstanceName() {
+    return QStringLiteral("morvane-test-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate());
+}
+
 TEST_F(MainFormTest, SecondStartShowsTheOneCopyMessage) {
+    const QString name = UniqueInstanceName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.tryBecomeFirst());
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") + "\r\n");
-    Start();
+    form = std::make_unique<TMainForm>(&first);
     ASSERT_TRUE(messages.empty());
-    form->UniqueInstance1OtherInstance({QStringLiteral("--ignored"), QStringLiteral("x")});
+    SingleInstance second(name);
+    ASSERT_TRUE(second.announce({QStringLiteral("--ignored"), QStringLiteral("x")}));
+    EXPECT_TRUE(WaitFor([this] { return !messages.empty(); }, 5000));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
     EXPECT_EQ(messages[0].text, QStringLiteral("U kunt Morvane maar een keer opstarten."));
@@ -130,9 +162,7 @@ TEST_F(MainFormTest, SecondStartShowsTheOneCopyMessage) {
 // A second start made while the running copy still shows a start-up message box is reported once
 // the window is up, not lost and not stacked on that box.
 TEST_F(MainFormTest, SecondStartDuringAStartUpMessageIsReportedAfterIt) {
-    const QString name = QStringLiteral("morvane-test-%1-%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QRandomGenerator::global()->generate());
+    const QString name = UniqueInstanceName();
     SingleInstance first(name);
     ASSERT_TRUE(first.tryBecomeFirst());
     SingleInstance second(name);

@@ -22,7 +22,7 @@ namespace morvane::test {
 namespace {
 
 TEST_F(MainFormTest, OnlyTheGroupCaptionsAndTheFolderBoxAreBold) {
-    Ui::TMainForm& ui = *Start().ui();
+    const MainControls ui(Start());
     for (QGroupBox* group : {ui.GroupBox1, ui.GroupBox2, ui.GroupBox3, ui.GroupBox4}) {
         SCOPED_TRACE(group->objectName().toStdString());
         EXPECT_TRUE(QFontInfo(group->font()).bold());
@@ -152,7 +152,7 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer", tree) +
                   "\r\nmnSelected=0\r\nmnAllemaal=1\r\n");
     TMainForm& f = Start();
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     f.show();
     ASSERT_EQ(ui.cbStambomen->count(), 50'001);
     ASSERT_EQ(ui.lbAantal->text(), QStringLiteral("Aanwezige stambomen (50001) :"));
@@ -199,7 +199,7 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
 
     // The path labels hand back the whole path.
     ui.btnReopenStamboom->click();
-    EXPECT_EQ(f.CurrentTree, tree);
+    EXPECT_EQ(f.currentTree(), tree);
 
     // With a time shown, the display is no wider than the design drew it, so the arrow keeps its
     // design length less the gaps beside it.

@@ -51,14 +51,14 @@ bool SameMTime(const struct timespec& a, const struct timespec& b) {
 // Day, month, year, hour, minute, second, millisecond.
 using EditorValues = std::array<int, 7>;
 
-EditorValues Editors(const Ui::TMainForm& ui) {
+EditorValues Editors(const MainControls& ui) {
     return {ui.seDayModified->value(),        ui.seMonthModified->value(),  ui.seYearModified->value(),
             ui.seHourModified->value(),       ui.seMinuteModified->value(), ui.seSecondModified->value(),
             ui.seMillisecondModified->value()};
 }
 
 // Sets the editors the way a user would: year and month before the day, whose maximum follows them.
-void SetEditors(Ui::TMainForm& ui, const Wall& w) {
+void SetEditors(const MainControls& ui, const Wall& w) {
     ui.seYearModified->setValue(w.year);
     ui.seMonthModified->setValue(w.month);
     ui.seDayModified->setValue(w.day);
@@ -86,8 +86,8 @@ protected:
 
     // Points the running window at another Aldfaer installation, as typing it and pressing Enter does.
     void ChangeFolder(const std::string& folder) {
-        form->ui()->edAldMap->setText(QString::fromStdString(folder));
-        form->edAldMapKeyUp(13);
+        Controls().edAldMap->setText(QString::fromStdString(folder));
+        PressEnterInFolderBox();
     }
 
     void ExpectOneFileDateError() {
@@ -104,7 +104,7 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     const std::string tree = MakeFile("stambomen/familie/Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
     TMainForm& f = StartOn(tree);
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
@@ -113,13 +113,13 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     EXPECT_TRUE(messages.empty());
 
     // The reopen command reads the tree's present time and remembers it anew.
-    const PackedFileDate atStart = f.RememberedFileDate;
+    const PackedFileDate atStart = f.rememberedTime().packed();
     SetWallMTime(tree, {2023, 11, 20, 8, 0, 1});
     ui.btnReopenStamboom->click();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  20-11-2023 08:00:00  "));
-    EXPECT_NE(f.RememberedFileDate, atStart);
+    EXPECT_NE(f.rememberedTime().packed(), atStart);
     EXPECT_EQ(Editors(ui), (EditorValues{20, 11, 2023, 8, 0, 0, 0}));
 }
 
@@ -127,7 +127,7 @@ TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAnOutsideChange)
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
     TMainForm& f = StartOn(tree);
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
     SetEditors(ui, {2001, 1, 1, 1, 1, 1});
 
@@ -143,7 +143,7 @@ TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
     TMainForm& f = StartOn(tree);
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
     ASSERT_EQ(0, chmod(tree.c_str(), 0444));
     const struct timespec before = MTime(tree);
@@ -159,9 +159,9 @@ TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
 TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTheReset) {
     const std::string tree = TempPath("weg/Jansen.aldfaer");
     TMainForm& f = StartOn(tree);
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
-    EXPECT_EQ(f.RememberedFileDate, 0);
+    EXPECT_EQ(f.rememberedTime().packed(), 0);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
     // Nothing was ever remembered: the editors hold the earliest date there is.
     EXPECT_EQ(Editors(ui), (EditorValues{31, 12, 1899, 0, 0, 0, 0}));
@@ -178,13 +178,13 @@ TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
     const std::string a = MakeFile("A.aldfaer");
     const std::string b = MakeFile("B.aldfaer");
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", a, {a, b}) + "\r\n");
-    Ui::TMainForm& ui = *Start().ui();
+    const MainControls ui(Start());
     ASSERT_EQ(ui.cbStambomen->count(), 2);
     EXPECT_TRUE(WaitFor([&] { return ui.btnReset->isEnabled(); }));
 
     ui.cbStambomen->setCurrentIndex(1);
-    form->cbStambomenChange();
-    EXPECT_FALSE(form->ResetEnabled);
+    emit ui.cbStambomen->activated(1);
+    EXPECT_FALSE(form->resetEnabled());
     EXPECT_TRUE(WaitFor([&] { return !ui.btnReset->isEnabled(); }));
 
     ui.btnReopenStamboom->click();
@@ -193,7 +193,7 @@ TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
 
 struct EntryCase {
     const char* name;
-    std::vector<std::pair<ClampingSpinBox * Ui::TMainForm::*, int>> steps;
+    std::vector<std::pair<QSpinBox * MainControls::*, int>> steps;
     int day, dayMaximum;
     const char* preview;
 };
@@ -201,8 +201,8 @@ struct EntryCase {
 TEST_F(MainFormFileTimeTest, PreviewAndDayEditorFollowTheClampedDate) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 23, 55, 54});
-    Ui::TMainForm& ui = *StartOn(tree).ui();
-    using U = Ui::TMainForm;
+    const MainControls ui(StartOn(tree));
+    using U = MainControls;
     const EntryCase cases[] = {
         {"31st, then April", {{&U::seDayModified, 31}, {&U::seMonthModified, 4}}, 30, 30, "dinsdag 30 april 2024"},
         {"29 February, then a common year",
@@ -233,10 +233,10 @@ TEST_F(MainFormFileTimeTest, PreviewAndDayEditorFollowTheClampedDate) {
 TEST_F(MainFormFileTimeTest, TypedValuesAreClampedIntoRange) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2021, 2, 10, 10, 0, 0});
-    Ui::TMainForm& ui = *StartOn(tree).ui();
-    using U = Ui::TMainForm;
+    const MainControls ui(StartOn(tree));
+    using U = MainControls;
     const struct {
-        ClampingSpinBox* U::*editor;
+        QSpinBox* U::*editor;
         const char* typed;
         int value;
         const char* preview;
@@ -294,11 +294,11 @@ TEST_F(MainFormFileTimeTest, TreeNamesAreUsedAsTheirBytes) {
             SetWallMTime(lookalikes.back(), {2001, 1, 1, 0, 0, 0});
         }
         TMainForm& f = StartOn(tree);
-        EXPECT_EQ(f.ui()->TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-        EXPECT_EQ(f.ui()->stLastDatabaseName->text(), QString::fromStdString(tree));
+        EXPECT_EQ(MainControls(f).TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(MainControls(f).stLastDatabaseName->text(), QString::fromStdString(tree));
 
         SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
-        f.ui()->btnReset->click();
+        MainControls(f).btnReset->click();
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
         for (const std::string& other : lookalikes) {
@@ -328,14 +328,14 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
     };
     const std::string tree = MakeFile("Jansen.aldfaer");
     TMainForm& f = StartOn(tree);
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     for (const ApplyCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.entered));
         messages.clear();
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
         ui.btnReopenStamboom->click();
         const struct timespec before = MTime(tree);
-        const PackedFileDate remembered = f.RememberedFileDate;
+        const PackedFileDate remembered = f.rememberedTime().packed();
         SetEditors(ui, c.entered);
 
         ui.btnSet->click();
@@ -351,7 +351,7 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
         }
         // Nothing is read again until a refresh.
         EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-        EXPECT_EQ(f.RememberedFileDate, remembered);
+        EXPECT_EQ(f.rememberedTime().packed(), remembered);
 
         ui.btnReopenStamboom->click();
         EXPECT_EQ(ui.TimeDisplay->text(), QString::fromUtf8(c.reread));
@@ -361,7 +361,7 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
 TEST_F(MainFormFileTimeTest, ResetUndoesAManualChange) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    Ui::TMainForm& ui = *StartOn(tree).ui();
+    const MainControls ui(StartOn(tree));
     SetEditors(ui, {2024, 12, 5, 23, 55, 55});
     ui.btnSet->click();
     ASSERT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
@@ -375,7 +375,7 @@ TEST_F(MainFormFileTimeTest, ResetUndoesAManualChange) {
 TEST_F(MainFormFileTimeTest, ApplyingToAReadOnlyTreeIsRefused) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    Ui::TMainForm& ui = *StartOn(tree).ui();
+    const MainControls ui(StartOn(tree));
     ASSERT_EQ(0, chmod(tree.c_str(), 0444));
     const struct timespec before = MTime(tree);
     SetEditors(ui, {2024, 12, 5, 23, 55, 55});
@@ -404,17 +404,17 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAnUnreadableTreeTouchesNoF
         WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder(base + "/ald1", a) + "\r\n");
         messages.clear();
         TMainForm& f = Start();
-        const PackedFileDate rememberedA = f.RememberedFileDate;
+        const PackedFileDate rememberedA = f.rememberedTime().packed();
         ASSERT_GT(rememberedA, 0);
         const struct timespec aBefore = MTime(a);
         const struct timespec bBefore = MTime(b);
 
         ChangeFolder(MakeAldfaerFolder(base + "/ald2", b));
-        EXPECT_EQ(f.ui()->TimeDisplay->text(), kNoDate);
-        EXPECT_EQ(f.RememberedFileDate, rememberedA);
-        EXPECT_EQ(f.ui()->stLastDatabaseName->text().toStdString(), b);
+        EXPECT_EQ(MainControls(f).TimeDisplay->text(), kNoDate);
+        EXPECT_EQ(f.rememberedTime().packed(), rememberedA);
+        EXPECT_EQ(MainControls(f).stLastDatabaseName->text().toStdString(), b);
 
-        f.ui()->btnReset->click();
+        MainControls(f).btnReset->click();
         ExpectOneFileDateError();
         EXPECT_TRUE(SameMTime(MTime(a), aBefore));
         EXPECT_EQ(std::filesystem::exists(b), c.exists);
@@ -434,22 +434,22 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAReadableTreeRestoresThatT
     const struct timespec aBefore = MTime(a);
 
     ChangeFolder(MakeAldfaerFolder("ald2", c));
-    EXPECT_EQ(f.ui()->TimeDisplay->text(), QStringLiteral("  09-07-2022 14:20:10  "));
+    EXPECT_EQ(MainControls(f).TimeDisplay->text(), QStringLiteral("  09-07-2022 14:20:10  "));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | C.aldfaer"));
     SetWallMTime(c, {2025, 1, 2, 3, 4, 5});
 
-    f.ui()->btnReset->click();
+    MainControls(f).btnReset->click();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(WallMTime(c), (Wall{2022, 7, 9, 14, 20, 10}));
     EXPECT_TRUE(SameMTime(MTime(a), aBefore));
-    EXPECT_EQ(Editors(*f.ui()), (EditorValues{9, 7, 2022, 14, 20, 10, 0}));
+    EXPECT_EQ(Editors(MainControls(f)), (EditorValues{9, 7, 2022, 14, 20, 10, 0}));
 }
 
 TEST_F(MainFormFileTimeTest, ArrowLiesBetweenTheTimeDisplayAndTheResetButton) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
     TMainForm& f = StartOn(tree);
-    Ui::TMainForm& ui = *f.ui();
+    const MainControls ui(f);
     for (const bool missing : {false, true}) {
         SCOPED_TRACE(missing ? "no date" : "a date");
         if (missing) {

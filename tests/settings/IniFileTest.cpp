@@ -173,6 +173,7 @@ TEST(IniFile, FailedSaveLeavesEverythingAsItWas) {
             }
             EXPECT_NO_THROW(ini.Save());
         }
+        EXPECT_TRUE(ini.lastSaveFailed());
         EXPECT_EQ(ini.Lines.back(), "k=" + std::string(200, 'n'));
         EXPECT_EQ(dir.Listing(), listing);
         EXPECT_EQ(ReadBytes(dir / "plain"), "not a folder\r\n");
@@ -191,7 +192,9 @@ TEST(IniFile, SaveAfterAFailedSaveWritesTheWholeList) {
         ini.WriteString("A", "k", "longer than the limit");
     }
     EXPECT_EQ(ReadBytes(path), "[A]\r\nk=old\r\n");
+    EXPECT_TRUE(ini.lastSaveFailed());
     ini.WriteString("B", "j", "1");
+    EXPECT_FALSE(ini.lastSaveFailed());
     EXPECT_EQ(ReadBytes(path), "[A]\r\nk=longer than the limit\r\n[B]\r\nj=1\r\n");
 }
 

@@ -46,22 +46,22 @@ protected:
 
     // What a choice in the tree list leaves in Label1.
     void MarkLabel1() const {
-        form->ui()->Label1->setText(QStringLiteral("chosen"));
-        form->ui()->Label1->setEnabled(true);
+        Controls().Label1->setText(QStringLiteral("chosen"));
+        Controls().Label1->setEnabled(true);
     }
 
     void ExpectOnFolder(const std::string& folder, const std::string& tree) const {
-        EXPECT_EQ(form->AldfaerMap, folder);
-        EXPECT_EQ(form->LastGoodMap, folder);
-        EXPECT_EQ(form->ui()->edAldMap->text(), Q(folder));
-        EXPECT_EQ(form->CurrentTree, tree);
-        EXPECT_EQ(form->SelectedTree, tree);
-        EXPECT_EQ(form->ui()->stLastDatabaseName->text(), Q(tree));
+        EXPECT_EQ(form->aldfaerMap(), folder);
+        EXPECT_EQ(form->lastGoodMap(), folder);
+        EXPECT_EQ(Controls().edAldMap->text(), Q(folder));
+        EXPECT_EQ(form->currentTree(), tree);
+        EXPECT_EQ(form->selectedTree(), tree);
+        EXPECT_EQ(Controls().stLastDatabaseName->text(), Q(tree));
     }
 
     void ExpectLabel1(bool reset) const {
-        EXPECT_EQ(form->ui()->Label1->text(), reset ? QStringLiteral("...") : QStringLiteral("chosen"));
-        EXPECT_EQ(form->ui()->Label1->isEnabled(), !reset);
+        EXPECT_EQ(Controls().Label1->text(), reset ? QStringLiteral("...") : QStringLiteral("chosen"));
+        EXPECT_EQ(Controls().Label1->isEnabled(), !reset);
     }
 
     std::string treeA, treeB, folderA, folderB;
@@ -76,11 +76,11 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     EXPECT_EQ(messages[0].text, NotAldfaer(missing));
     f.show();
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.AldfaerMap, "");
-    EXPECT_EQ(f.ui()->edAldMap->text(), QString());
-    EXPECT_EQ(f.IniProgramFile, "/Aldfaer.iniprogram");
-    EXPECT_EQ(f.SelectDirectoryInitialDir, "/");
-    EXPECT_FALSE(f.ui()->cbStambomen->isEnabled());
+    EXPECT_EQ(f.aldfaerMap(), "");
+    EXPECT_EQ(MainControls(f).edAldMap->text(), QString());
+    EXPECT_EQ(f.iniProgramFile(), "/Aldfaer.iniprogram");
+    EXPECT_EQ(f.folderDialogStart(), "/");
+    EXPECT_FALSE(MainControls(f).cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + missing + "\r\n"), std::string::npos) << ReadSettings();
     EXPECT_EQ(messages.size(), 1u);
@@ -89,9 +89,9 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     std::filesystem::rename(folderA, missing);
     Start();
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(form->AldfaerMap, missing);
-    form->ui()->edAldMap->setText(Q(folderB));
-    form->edAldMapKeyUp(13);
+    EXPECT_EQ(form->aldfaerMap(), missing);
+    Controls().edAldMap->setText(Q(folderB));
+    PressEnterInFolderBox();
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderB + "\r\n"), std::string::npos) << ReadSettings();
 }
@@ -100,9 +100,9 @@ TEST_F(FolderTest, StoredFolderThatPassesLoadsItsLastUsedTree) {
     TMainForm& f = StartIn(folderA);
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(f.TreeFolder, TempPath("TreesA") + "/");
-    EXPECT_EQ(f.SelectDirectoryInitialDir, folderA + "/");
-    EXPECT_TRUE(f.ui()->cbStambomen->isEnabled());
+    EXPECT_EQ(f.treeFolder(), TempPath("TreesA") + "/");
+    EXPECT_EQ(f.folderDialogStart(), folderA + "/");
+    EXPECT_TRUE(MainControls(f).cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderA + "\r\n"), std::string::npos);
 }
@@ -126,16 +126,16 @@ TEST_F(FolderTest, EnterInTheEditBoxChecksTheTypedFolderOtherKeysDoNothing) {
         SCOPED_TRACE(c.name);
         StartIn(folderA);
         MarkLabel1();
-        form->ui()->edAldMap->setText(Q(folderB));
-        QTest::keyClick(form->ui()->edAldMap, c.key, c.modifiers);
+        Controls().edAldMap->setText(Q(folderB));
+        QTest::keyClick(Controls().edAldMap, c.key, c.modifiers);
         EXPECT_TRUE(messages.empty());
         if (c.checks) {
             ExpectOnFolder(folderB, treeB);
-            EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+            EXPECT_EQ(form->folderDialogStart(), folderB);
         } else {
-            EXPECT_EQ(form->AldfaerMap, folderA);
-            EXPECT_EQ(form->CurrentTree, treeA);
-            EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "/");
+            EXPECT_EQ(form->aldfaerMap(), folderA);
+            EXPECT_EQ(form->currentTree(), treeA);
+            EXPECT_EQ(form->folderDialogStart(), folderA + "/");
         }
         ExpectLabel1(c.checks);
         Finish();
@@ -147,22 +147,22 @@ TEST_F(FolderTest, EnterInTheEditBoxChecksTheTypedFolderOtherKeysDoNothing) {
 TEST_F(FolderTest, EnterReleasedWithoutItsPressInTheFolderBoxDoesNothing) {
     StartIn(folderA);
     const std::string missing = TempPath("NoAldfaer");
-    form->ui()->edAldMap->setText(Q(missing));
-    QTest::keyRelease(form->ui()->edAldMap, Qt::Key_Return);
+    Controls().edAldMap->setText(Q(missing));
+    QTest::keyRelease(Controls().edAldMap, Qt::Key_Return);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(form->AldfaerMap, folderA);
+    EXPECT_EQ(form->aldfaerMap(), folderA);
 
-    QTest::keyClick(form->ui()->edAldMap, Qt::Key_Return);
+    QTest::keyClick(Controls().edAldMap, Qt::Key_Return);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NotAldfaer(missing));
     // The box's own Enter: only its release reaches the folder box.
-    QTest::keyRelease(form->ui()->edAldMap, Qt::Key_Return);
+    QTest::keyRelease(Controls().edAldMap, Qt::Key_Return);
     EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(FolderTest, TabbingIntoTheFolderBoxDoesNotSelectItsText) {
     StartIn(folderA);
-    QLineEdit* edit = form->ui()->edAldMap;
+    QLineEdit* edit = Controls().edAldMap;
     for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
         SCOPED_TRACE(reason);
         QFocusEvent out(QEvent::FocusOut, reason);
@@ -188,8 +188,8 @@ TEST_F(FolderTest, TypedFolderIsTestedExactlyAsTyped) {
     for (const auto& c : cases) {
         SCOPED_TRACE("typed: '" + c.typed + "'");
         messages.clear();
-        form->ui()->edAldMap->setText(Q(c.typed));
-        form->edAldMapKeyUp(13);
+        Controls().edAldMap->setText(Q(c.typed));
+        PressEnterInFolderBox();
         if (c.passes) {
             EXPECT_TRUE(messages.empty());
             ExpectOnFolder(c.typed, treeB);
@@ -199,56 +199,38 @@ TEST_F(FolderTest, TypedFolderIsTestedExactlyAsTyped) {
             ExpectOnFolder(folderA, treeA);
         }
         // Put the window back on folder A for the next case.
-        form->ui()->edAldMap->setText(Q(folderA));
-        form->edAldMapKeyUp(13);
+        Controls().edAldMap->setText(Q(folderA));
+        PressEnterInFolderBox();
     }
 }
 
 TEST_F(FolderTest, TwoFailedChecksInARowRestoreTheLastGoodFolder) {
     StartIn(folderA);
-    form->ui()->edAldMap->setText(Q(folderB));
-    form->edAldMapKeyUp(13);
-    ASSERT_EQ(form->LastGoodMap, folderB);
+    Controls().edAldMap->setText(Q(folderB));
+    PressEnterInFolderBox();
+    ASSERT_EQ(form->lastGoodMap(), folderB);
     const std::string failures[] = {TempPath("eerste"), TempPath("tweede")};
     for (const std::string& failed : failures) {
         SCOPED_TRACE(failed);
         messages.clear();
-        form->ui()->edAldMap->setText(Q(failed));
-        form->edAldMapKeyUp(13);
+        Controls().edAldMap->setText(Q(failed));
+        PressEnterInFolderBox();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, NotAldfaer(failed));
         ExpectOnFolder(folderB, treeB);
-        EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+        EXPECT_EQ(form->folderDialogStart(), folderB);
     }
 }
 
-TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) {
-    const std::string file = MakeFile("los/bestand.txt");
-    StartIn(folderA);
-    MarkLabel1();
-
-    // Several folders: the first counts, the dialog's folder and Label1 stay.
-    form->FormDropFiles({Q(folderB), Q(folderA)});
-    EXPECT_TRUE(messages.empty());
-    ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "/");
-    ExpectLabel1(false);
-
-    // A file fails and is named; the failure puts the dialog back on the last good folder.
-    form->FormDropFiles({Q(file), Q(folderA)});
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
-    EXPECT_EQ(messages[0].text, NotAldfaer(file));
-    ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
-    ExpectLabel1(false);
-}
-
 // A drop as the platform delivers it: enter, then drop, sent to the window at a point inside `target`.
-bool DropOnto(TMainForm& form, QWidget* target, const std::string& path) {
+bool DropOnto(TMainForm& form, QWidget* target, const QStringList& paths) {
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(Q(path))});
-    mime.setText(QUrl::fromLocalFile(Q(path)).toString()); // file managers add the text form as well
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls << QUrl::fromLocalFile(path);
+    }
+    mime.setUrls(urls);
+    mime.setText(urls.constFirst().toString()); // file managers add the text form as well
     QWindow* window = form.windowHandle();
     const QPointF at = target->mapTo(&form, target->rect().center());
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -261,21 +243,44 @@ bool DropOnto(TMainForm& form, QWidget* target, const std::string& path) {
     return drop.isAccepted();
 }
 
+TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) {
+    const std::string file = MakeFile("los/bestand.txt");
+    StartIn(folderA);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    MarkLabel1();
+
+    // Several folders: the first counts, the dialog's folder and Label1 stay.
+    EXPECT_TRUE(DropOnto(*form, Controls().centralwidget, {Q(folderB), Q(folderA)}));
+    EXPECT_TRUE(messages.empty());
+    ExpectOnFolder(folderB, treeB);
+    EXPECT_EQ(form->folderDialogStart(), folderA + "/");
+    ExpectLabel1(false);
+
+    // A file fails and is named; the failure puts the dialog back on the last good folder.
+    EXPECT_TRUE(DropOnto(*form, Controls().centralwidget, {Q(file), Q(folderA)}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
+    EXPECT_EQ(messages[0].text, NotAldfaer(file));
+    ExpectOnFolder(folderB, treeB);
+    EXPECT_EQ(form->folderDialogStart(), folderB);
+    ExpectLabel1(false);
+}
+
 TEST_F(FolderTest, FilesDroppedAnywhereOnTheWindowReachTheFolderCheck) {
     StartIn(folderA);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    Ui::TMainForm* ui = form->ui();
+    const MainControls ui(*form);
     // Edit boxes take dropped text of their own, so the places that matter most are listed.
-    QWidget* const targets[] = {ui->centralwidget, ui->Label8, ui->edAldMap, ui->stLastDatabaseName,
-                                ui->seYearModified};
+    QWidget* const targets[] = {ui.centralwidget, ui.Label8, ui.edAldMap, ui.stLastDatabaseName, ui.seYearModified};
     for (QWidget* target : targets) {
         SCOPED_TRACE(target->objectName().toStdString());
-        const std::string& next = form->AldfaerMap == folderA ? folderB : folderA;
-        const QString editBefore = ui->edAldMap->text();
-        EXPECT_TRUE(DropOnto(*form, target, next));
-        EXPECT_EQ(form->AldfaerMap, next);
-        EXPECT_EQ(ui->edAldMap->text(), Q(next)) << "was " << editBefore.toStdString();
+        const std::string& next = form->aldfaerMap() == folderA ? folderB : folderA;
+        const QString editBefore = ui.edAldMap->text();
+        EXPECT_TRUE(DropOnto(*form, target, {Q(next)}));
+        EXPECT_EQ(form->aldfaerMap(), next);
+        EXPECT_EQ(ui.edAldMap->text(), Q(next)) << "was " << editBefore.toStdString();
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -285,28 +290,28 @@ TEST_F(FolderTest, FolderDialogCancelChangesNothingAndAChoiceIsChecked) {
     MarkLabel1();
 
     dialogs::SetNextFolderAnswer(std::nullopt);
-    form->ui()->btnOpenDir->click();
+    Controls().btnOpenDir->click();
     EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "/"));
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderA + "/");
+    EXPECT_EQ(form->folderDialogStart(), folderA + "/");
     ExpectLabel1(false);
 
     dialogs::SetNextFolderAnswer(Q(folderB));
-    form->ui()->btnOpenDir->click();
+    Controls().btnOpenDir->click();
     EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "/"));
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+    EXPECT_EQ(form->folderDialogStart(), folderB);
     ExpectLabel1(true);
     EXPECT_TRUE(messages.empty());
 
     const std::string missing = TempPath("NoAldfaer");
     dialogs::SetNextFolderAnswer(Q(missing));
-    form->ui()->btnOpenDir->click();
+    Controls().btnOpenDir->click();
     EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderB));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NotAldfaer(missing));
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->SelectDirectoryInitialDir, folderB);
+    EXPECT_EQ(form->folderDialogStart(), folderB);
 }
 
 TEST_F(FolderTest, RejectedFolderShowsARealInformationBox) {
@@ -332,8 +337,8 @@ TEST_F(FolderTest, RejectedFolderShowsARealInformationBox) {
     });
     answer.start();
     const std::string missing = TempPath("NoAldfaer");
-    form->ui()->edAldMap->setText(Q(missing));
-    form->edAldMapKeyUp(13);
+    Controls().edAldMap->setText(Q(missing));
+    PressEnterInFolderBox();
     answer.stop();
     EXPECT_EQ(seen.count, 1);
     EXPECT_EQ(seen.text.split(QLatin1Char('\n')), QStringList({Q(missing), QStringLiteral("is geen Aldfaer folder")}));

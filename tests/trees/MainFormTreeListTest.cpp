@@ -14,10 +14,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace morvane::test {
@@ -81,7 +83,7 @@ protected:
         return Start();
     }
 
-    QComboBox* Combo() const { return form->ui()->cbStambomen; }
+    QComboBox* Combo() const { return Controls().cbStambomen; }
     // The window the list drops down in.
     static QWidget* Popup(const QComboBox* combo) { return combo->view()->window(); }
 
@@ -97,7 +99,7 @@ protected:
         EXPECT_EQ(Entries(), expected);
         EXPECT_EQ(Combo()->currentIndex(), expected.isEmpty() ? -1 : 0);
         EXPECT_EQ(Combo()->currentText(), expected.isEmpty() ? QString() : expected.first());
-        EXPECT_EQ(form->ui()->lbAantal->text(), CountCaption(expected.size()));
+        EXPECT_EQ(Controls().lbAantal->text(), CountCaption(expected.size()));
     }
 
     // The user picks entry `index`.
@@ -130,12 +132,12 @@ TEST_F(TreeListTest, SourcesFollowTheCheckMarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartWith(c.selected, c.all, history);
-        EXPECT_EQ(form->ui()->mnSelected->isChecked(), c.selected);
-        EXPECT_EQ(form->ui()->mnAllemaal->isChecked(), c.all);
+        EXPECT_EQ(Controls().mnSelected->isChecked(), c.selected);
+        EXPECT_EQ(Controls().mnAllemaal->isChecked(), c.all);
         ExpectList(c.entries);
-        // Only a filled source rewrites the hint.
+        // Only a filled source rewrites the hint. The list is built again by checking the folder again.
         Combo()->setToolTip(earlierHint);
-        form->FillTreeList();
+        PressEnterInFolderBox();
         ExpectList(c.entries);
         EXPECT_EQ(Combo()->toolTip(), c.hint);
         Finish();
@@ -147,23 +149,23 @@ TEST_F(TreeListTest, ListThatBecomesEmptyClearsSelectionAndText) {
     ExpectList({Q(Tree("B.aldf"))});
     EXPECT_TRUE(Combo()->placeholderText().isEmpty());
     std::filesystem::remove(TempPath("stambomen/B.aldf"));
-    form->FillTreeList();
+    Controls().mnSelected->trigger();
     ExpectList({});
 }
 
 TEST_F(TreeListTest, FillingSelectsTheFirstEntryWithoutChoosingIt) {
     // The last-used tree is A; the list starts with B.
     StartWith(true, false, {Tree("B.aldf"), Tree("A.aldf")});
-    form->ui()->Label1->setText(QStringLiteral("eerder"));
+    Controls().Label1->setText(QStringLiteral("eerder"));
     const QString title = form->windowTitle();
 
-    form->FillTreeList();
+    Controls().mnSelected->trigger();
     EXPECT_EQ(Combo()->currentText(), Q(Tree("B.aldf")));
-    EXPECT_EQ(form->CurrentTree, Tree("A.aldf"));
-    EXPECT_EQ(form->SelectedTree, Tree("A.aldf"));
-    EXPECT_EQ(form->RememberedFile, Tree("A.aldf"));
-    EXPECT_EQ(form->ui()->Label1->text(), QStringLiteral("eerder"));
-    EXPECT_TRUE(form->ResetEnabled);
+    EXPECT_EQ(form->currentTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->selectedTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->rememberedTime().file(), Tree("A.aldf"));
+    EXPECT_EQ(Controls().Label1->text(), QStringLiteral("eerder"));
+    EXPECT_TRUE(form->resetEnabled());
     EXPECT_EQ(form->windowTitle(), title);
 }
 
@@ -221,7 +223,7 @@ TEST_F(TreeListTest, DropDownFitsTheLongestEntryInTheCombosFont) {
 
     // Dropping the list down measures it again, from the control's own width.
     std::filesystem::remove(TempPath("stambomen/" + longName));
-    form->FillTreeList();
+    Controls().mnSelected->trigger();
     ASSERT_EQ(combo->count(), 2);
     combo->showPopup();
     EXPECT_EQ(Popup(combo)->width(), expected());
@@ -288,30 +290,30 @@ TEST_F(TreeListTest, DropDownShowsSixteenRowsAndScrolls) {
 TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     StartWith(true, false, {Tree("A.aldf"), Tree("B.aldf")});
     SetLocalMTime(TempPath("stambomen/B.aldf"), 2001, 2, 3, 4, 5, 6);
-    QPushButton* reset = form->ui()->btnReset;
-    QLabel* label1 = form->ui()->Label1;
+    QPushButton* reset = Controls().btnReset;
+    QLabel* label1 = Controls().Label1;
     ASSERT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
 
     Choose(1);
-    EXPECT_EQ(form->CurrentTree, Tree("B.aldf"));
-    EXPECT_EQ(form->SelectedTree, Tree("B.aldf"));
-    EXPECT_EQ(form->RememberedFile, Tree("B.aldf"));
-    EXPECT_EQ(form->ui()->seYearModified->value(), 2001);
+    EXPECT_EQ(form->currentTree(), Tree("B.aldf"));
+    EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
+    EXPECT_EQ(form->rememberedTime().file(), Tree("B.aldf"));
+    EXPECT_EQ(Controls().seYearModified->value(), 2001);
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("B.aldf")));
     EXPECT_EQ(label1->text(), Q(Tree("B.aldf")));
     EXPECT_TRUE(label1->isEnabled());
-    EXPECT_FALSE(form->ResetEnabled);
+    EXPECT_FALSE(form->resetEnabled());
     EXPECT_TRUE(WaitFor([reset] { return !reset->isEnabled(); }));
     // The last-used tree stays named for the reopen button.
-    EXPECT_EQ(form->ui()->stLastDatabaseName->text(), Q(Tree("A.aldf")));
+    EXPECT_EQ(Controls().stLastDatabaseName->text(), Q(Tree("A.aldf")));
 
-    form->ui()->btnReopenStamboom->click();
-    EXPECT_EQ(form->CurrentTree, Tree("A.aldf"));
-    EXPECT_EQ(form->SelectedTree, Tree("A.aldf"));
-    EXPECT_EQ(form->RememberedFile, Tree("A.aldf"));
+    Controls().btnReopenStamboom->click();
+    EXPECT_EQ(form->currentTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->selectedTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->rememberedTime().file(), Tree("A.aldf"));
     EXPECT_EQ(label1->text(), QStringLiteral("..."));
     EXPECT_FALSE(label1->isEnabled());
-    EXPECT_TRUE(form->ResetEnabled);
+    EXPECT_TRUE(form->resetEnabled());
     EXPECT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
 }
 
@@ -324,32 +326,49 @@ TEST_F(TreeListTest, ChoiceUsesTheEntrysPathAsRead) {
     ASSERT_EQ(Combo()->count(), 2);
     EXPECT_EQ(Combo()->itemText(1), Q(odd));
     Choose(1);
-    EXPECT_EQ(form->SelectedTree, odd);
-    EXPECT_NE(form->ui()->TimeDisplay->text(), QStringLiteral("geen datum gevonden"));
-    EXPECT_EQ(form->ui()->seYearModified->value(), 2001);
+    EXPECT_EQ(form->selectedTree(), odd);
+    EXPECT_NE(Controls().TimeDisplay->text(), QStringLiteral("geen datum gevonden"));
+    EXPECT_EQ(Controls().seYearModified->value(), 2001);
+}
+
+// The last-used tree's name is a button of its own: a click on it does what the reopen button does.
+TEST_F(TreeListTest, ClickOnTheLastUsedTreeReopensIt) {
+    StartWith(true, false, {Tree("A.aldf"), Tree("B.aldf")});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Choose(1);
+    ASSERT_EQ(form->currentTree(), Tree("B.aldf"));
+    ASSERT_FALSE(form->resetEnabled());
+
+    QTest::mouseClick(Controls().stLastDatabaseName, Qt::LeftButton);
+    EXPECT_EQ(form->currentTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->selectedTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->rememberedTime().file(), Tree("A.aldf"));
+    EXPECT_EQ(Controls().Label1->text(), QStringLiteral("..."));
+    EXPECT_TRUE(form->resetEnabled());
 }
 
 TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
     StartWith(true, false, {Tree("A.aldf"), Tree("B.aldf")});
-    QAction* selected = form->ui()->mnSelected;
-    QAction* all = form->ui()->mnAllemaal;
+    QAction* selected = Controls().mnSelected;
+    QAction* all = Controls().mnAllemaal;
     Choose(1);
-    ASSERT_EQ(form->CurrentTree, Tree("B.aldf"));
+    ASSERT_EQ(form->currentTree(), Tree("B.aldf"));
 
     all->trigger();
     EXPECT_TRUE(all->isChecked());
     EXPECT_FALSE(selected->isChecked());
     ExpectList(Q(AllTrees()));
     EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
-    EXPECT_EQ(form->CurrentTree, Tree("B.aldf"));
-    EXPECT_EQ(form->SelectedTree, Tree("B.aldf"));
-    EXPECT_EQ(form->ui()->Label1->text(), Q(Tree("B.aldf")));
+    EXPECT_EQ(form->currentTree(), Tree("B.aldf"));
+    EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
+    EXPECT_EQ(Controls().Label1->text(), Q(Tree("B.aldf")));
 
     selected->trigger();
     EXPECT_TRUE(selected->isChecked());
     EXPECT_FALSE(all->isChecked());
     ExpectList({Q(Tree("A.aldf")), Q(Tree("B.aldf"))});
-    EXPECT_EQ(form->SelectedTree, Tree("B.aldf"));
+    EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
 
     // Clicking the checked item rebuilds in the same mode.
     std::filesystem::remove(TempPath("stambomen/A.aldf"));
@@ -357,20 +376,14 @@ TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
     EXPECT_TRUE(selected->isChecked());
     EXPECT_FALSE(all->isChecked());
     ExpectList({Q(Tree("B.aldf"))});
-
-    form->Loading = true;
-    form->mnSelectedClick(all);
-    EXPECT_TRUE(selected->isChecked());
-    EXPECT_FALSE(all->isChecked());
-    ExpectList({Q(Tree("B.aldf"))});
-    form->Loading = false;
 }
 
 // Watches for the search dialog while a search runs in a nested event loop.
 struct DialogWatch {
     QStringList counts; // each distinct text of the count label, in order
     bool seen = false;
-    bool stop = false; // click "Stoppen" once the count has changed
+    // Once the count has changed, stops the search the way the user would: "Stoppen", Escape, the close box.
+    std::function<void(QWidget* dialog)> stop;
     bool stopped = false;
     QTimer timer;
 
@@ -387,7 +400,7 @@ struct DialogWatch {
             }
             if (stop && !stopped && counts.size() >= 2) {
                 stopped = true;
-                modal->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+                stop(modal);
             }
         });
         timer.start(20);
@@ -398,32 +411,44 @@ TEST_F(TreeListTest, LongSearchShowsProgressAndStopKeepsWhatWasFound) {
     for (int i = 0; i < 9; ++i) {
         MakeFile("stambomen/f" + std::to_string(i) + "/T" + std::to_string(i) + ".aldf");
     }
-    StartWith(true, false, {});
-    const QStringList full = Q(AllTrees());
-    ASSERT_EQ(full.size(), 12);
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> stop;
+    } ways[] = {
+        {"Stoppen", [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
+        {"Escape", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"close box", [](QWidget* d) { d->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        StartWith(true, false, {});
+        const QStringList full = Q(AllTrees());
+        ASSERT_EQ(full.size(), 12);
 
-    const HookGuard slow([](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
-    DialogWatch watch;
-    watch.stop = true;
-    form->mnSelectedClick(form->ui()->mnAllemaal);
-    watch.timer.stop();
+        const HookGuard slow([](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
+        DialogWatch watch;
+        watch.stop = way.stop;
+        Controls().mnAllemaal->trigger();
+        watch.timer.stop();
 
-    ASSERT_TRUE(watch.seen);
-    ASSERT_TRUE(watch.stopped) << watch.counts.join(QStringLiteral(" | ")).toStdString();
-    const QRegularExpression countText(QStringLiteral("^Gevonden stambomen: (\\d+)$"));
-    int last = -1;
-    for (const QString& text : watch.counts) {
-        const QRegularExpressionMatch match = countText.match(text);
-        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
-        EXPECT_GT(match.captured(1).toInt(), last);
-        last = match.captured(1).toInt();
+        ASSERT_TRUE(watch.seen);
+        ASSERT_TRUE(watch.stopped) << watch.counts.join(QStringLiteral(" | ")).toStdString();
+        const QRegularExpression countText(QStringLiteral("^Gevonden stambomen: (\\d+)$"));
+        int last = -1;
+        for (const QString& text : watch.counts) {
+            const QRegularExpressionMatch match = countText.match(text);
+            ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+            EXPECT_GT(match.captured(1).toInt(), last);
+            last = match.captured(1).toInt();
+        }
+        const QStringList partial = Entries();
+        EXPECT_LT(partial.size(), full.size());
+        EXPECT_GE(partial.size(), last);
+        EXPECT_EQ(partial, full.first(partial.size()));
+        EXPECT_EQ(Controls().lbAantal->text(), CountCaption(partial.size()));
+        EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
+        Finish();
     }
-    const QStringList partial = Entries();
-    EXPECT_LT(partial.size(), full.size());
-    EXPECT_GE(partial.size(), last);
-    EXPECT_EQ(partial, full.first(partial.size()));
-    EXPECT_EQ(form->ui()->lbAantal->text(), CountCaption(partial.size()));
-    EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
 }
 
 TEST_F(TreeListTest, FastSearchShowsNoDialog) {
@@ -431,7 +456,7 @@ TEST_F(TreeListTest, FastSearchShowsNoDialog) {
     int folders = 0;
     const HookGuard count([&folders](const std::string&) { ++folders; });
     DialogWatch watch;
-    form->mnSelectedClick(form->ui()->mnAllemaal);
+    Controls().mnAllemaal->trigger();
     watch.timer.stop();
     QApplication::processEvents();
     EXPECT_FALSE(watch.seen);
