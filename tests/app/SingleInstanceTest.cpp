@@ -3,9 +3,14 @@
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
 
 namespace morvane::test {
 namespace {
@@ -15,6 +20,17 @@ QString UniqueName() {
     return QStringLiteral("morvane-test-%1-%2")
         .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::global()->generate());
+}
+
+std::filesystem::path TempFile(const QString& name) {
+    return QDir(QDir::tempPath()).filePath(name).toStdString();
+}
+
+// A running copy in another process (tests/app/LockHolder.cpp).
+void StartHolder(QProcess& holder, const QString& name) {
+    holder.start(QStringLiteral(MORVANE_LOCK_HOLDER), {name});
+    ASSERT_TRUE(holder.waitForReadyRead(15000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readAllStandardOutput(), "locked\n");
 }
 
 TEST(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
@@ -52,6 +68,48 @@ TEST(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
     EXPECT_NE(anna, bert);
     EXPECT_NE(anna, annaOther);
     EXPECT_EQ(anna, annaElsewhere);
+}
+
+// QLockFile takes a lock older than its stale time (30 s) for stale; a copy that has run that long
+// still keeps later starts out.
+TEST(SingleInstanceTest, ARunningCopyKeepsItsLockHoweverLongItHasRun) {
+    const QString name = UniqueName();
+    QProcess holder;
+    ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
+    const std::filesystem::path lock = TempFile(name + QStringLiteral(".lock"));
+    std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.tryBecomeFirst());
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    holder.kill();
+    holder.waitForFinished();
+    std::filesystem::remove(lock);
+    std::filesystem::remove(TempFile(name));
+}
+
+// A copy that crashed or was killed leaves its lock file and socket behind; the next start takes
+// both over and hears the starts after it.
+TEST(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
+    const QString name = UniqueName();
+    QProcess holder;
+    ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
+    {
+        SingleInstance whileItRuns(name);
+        ASSERT_FALSE(whileItRuns.tryBecomeFirst());
+    }
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+    ASSERT_TRUE(std::filesystem::exists(TempFile(name + QStringLiteral(".lock"))));
+    ASSERT_TRUE(std::filesystem::exists(TempFile(name)));
+
+    SingleInstance next(name);
+    ASSERT_TRUE(next.tryBecomeFirst());
+    QSignalSpy received(&next, &SingleInstance::otherInstance);
+    SingleInstance later(name);
+    EXPECT_FALSE(later.tryBecomeFirst());
+    EXPECT_TRUE(later.announce({QStringLiteral("later")}));
+    EXPECT_TRUE(!received.isEmpty() || received.wait(10000));
 }
 
 } // namespace
