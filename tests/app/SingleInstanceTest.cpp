@@ -1,14 +1,17 @@
-// One copy per user: the lock and the announcement of a later start.
+// One copy per user: the lock, the announcement of a later start, and what happens when either fails.
 
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -25,6 +28,35 @@ QString UniqueName() {
 std::filesystem::path TempFile(const QString& name) {
     return QDir(QDir::tempPath()).filePath(name).toStdString();
 }
+
+// Qt's warnings while it lives.
+class WarningLog {
+public:
+    WarningLog() { previous_ = qInstallMessageHandler(&WarningLog::Record); }
+    ~WarningLog() {
+        qInstallMessageHandler(previous_);
+        warnings_.clear();
+    }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    // How many warnings hold every one of the texts.
+    qsizetype Count(const QStringList& texts) const {
+        return std::count_if(warnings_.begin(), warnings_.end(), [&](const QString& warning) {
+            return std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return warning.contains(t); });
+        });
+    }
+    QString All() const { return warnings_.join(QLatin1Char('\n')); }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg) {
+            warnings_.append(message);
+        }
+    }
+    static inline QStringList warnings_;
+    QtMessageHandler previous_ = nullptr;
+};
 
 // A running copy in another process (tests/app/LockHolder.cpp).
 void StartHolder(QProcess& holder, const QString& name) {
@@ -103,6 +135,7 @@ TEST(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
     ASSERT_TRUE(std::filesystem::exists(TempFile(name + QStringLiteral(".lock"))));
     ASSERT_TRUE(std::filesystem::exists(TempFile(name)));
 
+    WarningLog log;
     SingleInstance next(name);
     ASSERT_TRUE(next.tryBecomeFirst());
     QSignalSpy received(&next, &SingleInstance::otherInstance);
@@ -110,6 +143,30 @@ TEST(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
     EXPECT_FALSE(later.tryBecomeFirst());
     EXPECT_TRUE(later.announce({QStringLiteral("later")}));
     EXPECT_TRUE(!received.isEmpty() || received.wait(10000));
+    EXPECT_TRUE(log.All().isEmpty()) << log.All().toStdString();
+}
+
+// Neither failure changes what the user sees; someone who runs Morvane from a terminal learns why.
+TEST(SingleInstanceTest, AFirstCopyThatCannotListenRunsAndSaysWhy) {
+    // Longer than a local socket's path may be; the lock file's name is not limited so.
+    const QString name = UniqueName() + QString(120, QLatin1Char('x'));
+    QLocalServer probe;
+    ASSERT_FALSE(probe.listen(name));
+    WarningLog log;
+    SingleInstance first(name);
+    EXPECT_TRUE(first.tryBecomeFirst());
+    EXPECT_EQ(log.Count({name, probe.errorString()}), 1) << log.All().toStdString();
+}
+
+TEST(SingleInstanceTest, AnAnnouncementNobodyHearsSaysWhy) {
+    const QString name = UniqueName();
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    ASSERT_FALSE(probe.waitForConnected(100));
+    WarningLog log;
+    SingleInstance second(name);
+    EXPECT_FALSE(second.announce({}, 300));
+    EXPECT_EQ(log.Count({name, probe.errorString()}), 1) << log.All().toStdString();
 }
 
 } // namespace
