@@ -6,8 +6,42 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QSaveFile>
+#include <QTimer>
 
 namespace morvane {
+
+namespace {
+
+// For the end-to-end tests, which click a control where it really is, not where numbers say it should
+// be: with MORVANE_TEST_REPORT_GEOMETRY=<file> the shown window writes each visible named control as
+// "objectName x y width height", in screen pixels from the window's top-left corner.
+void ReportGeometryForTests(const QWidget& window) {
+    const QString path = qEnvironmentVariable("MORVANE_TEST_REPORT_GEOMETRY");
+    if (path.isEmpty()) {
+        return;
+    }
+    const qreal ratio = window.devicePixelRatio();
+    const auto screen = [ratio](int logical) { return QByteArray::number(qRound(logical * ratio)); };
+    QByteArray lines;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !control->isVisibleTo(&window)) {
+            continue;
+        }
+        const QPoint at = control->mapTo(&window, QPoint(0, 0));
+        lines += name.toUtf8() + ' ' + screen(at.x()) + ' ' + screen(at.y()) + ' ' + screen(control->width()) + ' ' +
+                 screen(control->height()) + '\n';
+    }
+    // Whole or not at all: the test reads it as soon as it is there.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
+        qWarning("Morvane: could not write the controls' geometry to %s: %s", qUtf8Printable(path),
+                 qUtf8Printable(file.errorString()));
+    }
+}
+
+} // namespace
 
 int RunMorvane(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,6 +59,8 @@ int RunMorvane(int argc, char** argv) {
 
     TMainForm mainForm(&instance);
     mainForm.show();
+    // From the event loop, once the shown window has placed its controls.
+    QTimer::singleShot(0, &mainForm, [&mainForm] { ReportGeometryForTests(mainForm); });
     return QApplication::exec();
 }
 

@@ -66,7 +66,11 @@ bool SingleInstance::tryBecomeFirst() {
     }
     QLocalServer::removeServer(serverName_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.listen(serverName_);
+    // This copy still runs, but later starts cannot reach it and end without a word.
+    if (!server_.listen(serverName_)) {
+        qWarning("Morvane: later starts cannot reach this copy, listening on %s failed: %s",
+                 qUtf8Printable(serverName_), qUtf8Printable(server_.errorString()));
+    }
     poll_.start();
     return true;
 }
@@ -84,6 +88,7 @@ void SingleInstance::readConnection(QLocalSocket* socket) {
 bool SingleInstance::announce(const QStringList& parameters, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
+    QString failure;
     // The running copy may still be starting: try again until it listens.
     while (clock.elapsed() < timeoutMs) {
         QLocalSocket socket;
@@ -94,14 +99,24 @@ bool SingleInstance::announce(const QStringList& parameters, int timeoutMs) {
             out << parameters;
             socket.write(message);
             const bool written = socket.waitForBytesWritten(1000);
+            if (!written) {
+                failure = socket.errorString();
+            }
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState) {
                 socket.waitForDisconnected(500);
             }
-            return written;
+            if (written) {
+                return true;
+            }
+            break;
         }
+        failure = socket.errorString();
         QThread::msleep(100);
     }
+    // The user sees nothing either way: this copy ends without a window.
+    qWarning("Morvane: the running copy could not be told of this start on %s: %s", qUtf8Printable(serverName_),
+             qUtf8Printable(failure.isEmpty() ? QStringLiteral("no attempt within %1 ms").arg(timeoutMs) : failure));
     return false;
 }
 

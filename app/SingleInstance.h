@@ -21,12 +21,11 @@ public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the only copy; it then listens for announcements.
+    // True when this is the only copy; it then listens for announcements. A lock left by a copy that
+    // died is taken over. A copy that cannot listen still runs, and says why in a warning.
     bool tryBecomeFirst();
-    // Hands the parameters to the running copy; false when it could not be reached.
+    // Hands the parameters to the running copy; false, with a warning, when it could not be reached.
     bool announce(const QStringList& parameters, int timeoutMs = 3000);
-
-    QString serverName() const { return serverName_; }
 
 signals:
     void otherInstance(const QStringList& parameters);

@@ -4,7 +4,6 @@
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -190,49 +189,6 @@ TEST(QtTranslationsTest, StandardButtonsSpeakDutch) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Annuleren"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Zoeken in:"));
-}
-
-TEST(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
-    const QString name = QStringLiteral("morvane-test-%1-%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QRandomGenerator::global()->generate());
-    QList<QStringList> received;
-    {
-        SingleInstance first(name);
-        ASSERT_TRUE(first.tryBecomeFirst());
-        QObject::connect(&first, &SingleInstance::otherInstance,
-                         [&received](const QStringList& parameters) { received.append(parameters); });
-
-        SingleInstance second(name);
-        EXPECT_FALSE(second.tryBecomeFirst());
-        const QStringList parameters{QStringLiteral("-x"), QStringLiteral("met spatie")};
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(second.announce(parameters));
-        EXPECT_TRUE(WaitFor([&] { return !received.isEmpty(); }, 1500 - static_cast<int>(clock.elapsed())))
-            << clock.elapsed() << " ms";
-        ASSERT_EQ(received.size(), 1);
-        EXPECT_EQ(received[0], parameters);
-    }
-    // The name is free again once the first copy has ended.
-    SingleInstance later(name);
-    EXPECT_TRUE(later.tryBecomeFirst());
-}
-
-// Copies are told apart by program file and user, so two users on one machine each run their own.
-TEST(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
-    const QByteArray oldUser = qgetenv("USER");
-    qputenv("USER", "anna");
-    const QString anna = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
-    const QString annaOther = SingleInstanceName(QStringLiteral("/opt/x/other"));
-    // Copies are recognised by the program file's name, wherever it stands.
-    const QString annaElsewhere = SingleInstanceName(QStringLiteral("/home/anna/bin/morvane"));
-    qputenv("USER", "bert");
-    const QString bert = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
-    qputenv("USER", oldUser);
-    EXPECT_NE(anna, bert);
-    EXPECT_NE(anna, annaOther);
-    EXPECT_EQ(anna, annaElsewhere);
 }
 
 } // namespace

@@ -46,6 +46,8 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/morvane-e2e.XXXXXX")
 E2E_PIDS=()
 E2E_WATCHDOG=
 E2E_LOG="$E2E_WORK/morvane.log"
+# Where the shown main window reports its controls (name x y width height, screen pixels in the window).
+E2E_GEOMETRY="$E2E_WORK/geometry.txt"
 
 e2e_cleanup() {
     local rc=$? pid
@@ -143,7 +145,7 @@ make_sample() {
 
 # Starts a copy of the program in the background; its process id goes to MORVANE_PID.
 start_morvane() {
-    "$MORVANE" >>"$E2E_LOG" 2>&1 </dev/null &
+    MORVANE_TEST_REPORT_GEOMETRY="$E2E_GEOMETRY" "$MORVANE" >>"$E2E_LOG" 2>&1 </dev/null &
     MORVANE_PID=$!
     E2E_PIDS+=("$MORVANE_PID")
 }
@@ -176,14 +178,27 @@ wait_for_exit() {
     wait "$pid" || EXIT_CODE=$?
 }
 
-# Design units (120 pixels per inch) to the window's logical pixels, rounded like the program.
-design() { echo $((($1 * 8 + 5) / 10)); }
-
 # Clicks at a point of the window, in its own coordinates.
 click_at() {
     local window=$1 x=$2 y=$3
     xdo windowfocus --sync "$window"
     xdo mousemove --window "$window" "$x" "$y" click 1
+}
+
+# Clicks the middle of a control of the main window, found by its name where the program reports it
+# (not where the window's description says it should be).
+click_control() {
+    local window=$1 name=$2 deadline found x y w h
+    deadline=$(($(now_ms) + 5000))
+    until [ -s "$E2E_GEOMETRY" ]; do
+        (($(now_ms) < deadline)) || fail "the program did not report its controls in $E2E_GEOMETRY"
+        sleep 0.05
+    done
+    found=$(awk -v name="$name" '$1 == name { print $2, $3, $4, $5; exit }' "$E2E_GEOMETRY")
+    [ -n "$found" ] || fail "no control $name is shown; reported: $(cut -d' ' -f1 "$E2E_GEOMETRY" | tr '\n' ' ')"
+    read -r x y w h <<<"$found"
+    step "clicking $name at $((x + w / 2)),$((y + h / 2))"
+    click_at "$window" $((x + w / 2)) $((y + h / 2))
 }
 
 # Geometry of a window: WIN_X, WIN_Y, WIN_W, WIN_H.

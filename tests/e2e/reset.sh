@@ -24,22 +24,14 @@ step "main window up"
 touch -d '2025-01-17 14:03:27.5' "$tree"
 [ "$(stat -c %y "$tree")" = '2025-01-17 14:03:27.500000000 +0100' ] || fail "touch did not move the tree's time"
 
-# "Zet datum terug": 167 x 38 design units at 344,3 in the client of group 2 (at 2,26 of the group,
-# which lies at 2,140 below the menu bar). The menu bar takes what the window has above its client
-# area of 516 design units.
-window_geometry "$main"
-bar=$((WIN_H - $(design 516)))
-x=$(($(design 2) + $(design 2) + $(design 344) + $(design 167) / 2))
-y=$((bar + $(design 140) + $(design 26) + $(design 3) + $(design 38) / 2))
-step "clicking Zet datum terug at $x,$y"
-click_at "$main" "$x" "$y"
+click_control "$main" btnReset
 
 deadline=$(($(now_ms) + 3000))
 until [ "$(stat -c %Y "$tree")" = "$restored_epoch" ]; do
     if xdo search --onlyvisible --name '^Fout$' >/dev/null; then
         fail "the reset showed its error message"
     fi
-    (($(now_ms) < deadline)) || fail "the tree's time was not set back after a click on ($x,$y): $(stat -c %y "$tree")"
+    (($(now_ms) < deadline)) || fail "the tree's time was not set back after a click on Zet datum terug: $(stat -c %y "$tree")"
     sleep 0.05
 done
 [ "$(stat -c %y "$tree")" = "$restored_text" ] ||

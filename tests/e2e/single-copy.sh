@@ -74,10 +74,7 @@ done
 kill -0 "$first" 2>/dev/null || fail "the first copy ended when the message box was closed"
 xdo search --onlyvisible --name '^Morvane 1\.0 ' >/dev/null || fail "the main window went away with the message box"
 
-step "clicking OK"
-# The OK button: 94 x 33 design units, centred in the bottom panel (53 high), 7 from its top.
-window_geometry "$main"
-click_at "$main" $((WIN_W / 2)) $((WIN_H - $(design 53) + $(design 7) + $(design 33) / 2))
+click_control "$main" btnClose
 wait_for_exit "$first" 10000 "Morvane after a click on OK"
 [ "$EXIT_CODE" = 0 ] || fail "Morvane ended with exit code $EXIT_CODE"
 step "the first copy ended"
