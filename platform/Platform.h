@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane::platform {
@@ -51,8 +52,8 @@ enum class FindDetail { Full, KindsOnly };
 // Directory enumeration by wildcard, with the attribute filter of the classic FindFirst:
 // an entry is skipped when it carries one of hidden, system, volume label or directory
 // that is absent from `attributeMask`; no other bit ever causes a skip.
-// The pattern is a folder plus a wildcard name ('*', '?', matched without regard to case;
-// "*.*" matches every name). Entries come in the order the OS gives them, "." and ".." included.
+// The pattern is a folder plus a wildcard name, matched as WildcardMatch does (Windows matches
+// short 8.3 names too). Entries come in the order the OS gives them, "." and ".." included.
 class DirSearch {
 public:
     DirSearch();
@@ -90,8 +91,10 @@ bool GetFolderId(const std::string& path, FolderId& out);
 // and never end when walked. Read afresh on each call; empty where there are none (Windows).
 std::vector<std::uint64_t> PseudoFileSystemVolumes();
 
-// True when `name` matches `pattern` under the file-name wildcard rules, without regard to case.
-bool WildcardMatch(const std::string& pattern, const std::string& name);
+// The file-name wildcard rules of the directory search: '*' takes any run of characters, '?' one
+// (UTF-8) character, letters match without regard to ASCII case. As on Windows, "*.*" and runs of '*'
+// match every name, also one without a dot.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // Sets only the last-write time of an existing file, opened for reading and writing with write
 // sharing (the access time is left alone). Gives 0 on success, otherwise the OS error code.

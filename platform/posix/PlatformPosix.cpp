@@ -192,7 +192,6 @@ bool ForceDirectories(const std::string& path) {
 struct DirSearch::Impl {
     DIR* dir = nullptr;
     std::string namePattern;
-    bool matchAll = false;
     std::uint32_t mask = 0;
     FindDetail detail = FindDetail::Full;
 
@@ -208,7 +207,7 @@ struct DirSearch::Impl {
     // Fills `out` from one directory entry; false when the entry is to be skipped.
     bool Take(const struct dirent& entry, FindData& out) const {
         const std::string_view name(entry.d_name);
-        if (!matchAll && !MatchWildcard(namePattern, name)) {
+        if (!WildcardMatch(namePattern, name)) {
             return false;
         }
         std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
@@ -295,7 +294,6 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
         folder = pattern.substr(0, slash);
     }
     impl.namePattern.assign(namePattern);
-    impl.matchAll = MatchesEverything(namePattern);
     impl.dir = opendir(folder.c_str());
     if (impl.dir == nullptr) {
         return false;
