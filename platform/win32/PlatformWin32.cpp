@@ -66,6 +66,18 @@ FileTime FromFiletime(const FILETIME& ft) {
     return static_cast<FileTime>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
 }
 
+// The shift by the zone's bias wraps around below 1601 and past the last valid time without failing;
+// a wrapped result is refused here, as no valid file time could come of it.
+bool ShiftByBias(BOOL(WINAPI* shift)(const FILETIME*, LPFILETIME), FileTime in, FileTime& out) {
+    const FILETIME from = ToFiletime(in);
+    FILETIME result;
+    if (in > kMaxFileTime || !shift(&from, &result) || FromFiletime(result) > kMaxFileTime) {
+        return false;
+    }
+    out = FromFiletime(result);
+    return true;
+}
+
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
@@ -348,26 +360,12 @@ std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
     return file.Close() ? 0 : GetLastError();
 }
 
-// The shift by the zone's bias wraps around below 1601 and past the last valid time without failing;
-// a wrapped result is refused here, as no valid file time could come of it.
 bool FileTimeToLocalFileTime(FileTime utc, FileTime& local) {
-    const FILETIME in = ToFiletime(utc);
-    FILETIME result;
-    if (utc > kMaxFileTime || !::FileTimeToLocalFileTime(&in, &result) || FromFiletime(result) > kMaxFileTime) {
-        return false;
-    }
-    local = FromFiletime(result);
-    return true;
+    return ShiftByBias(::FileTimeToLocalFileTime, utc, local);
 }
 
 bool LocalFileTimeToFileTime(FileTime local, FileTime& utc) {
-    const FILETIME in = ToFiletime(local);
-    FILETIME result;
-    if (local > kMaxFileTime || !::LocalFileTimeToFileTime(&in, &result) || FromFiletime(result) > kMaxFileTime) {
-        return false;
-    }
-    utc = FromFiletime(result);
-    return true;
+    return ShiftByBias(::LocalFileTimeToFileTime, local, utc);
 }
 
 bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
