@@ -4,6 +4,10 @@
 // win32/ calls the real API; posix/ emulates it. Paths follow the platform's own rules: on Windows
 // '\' and '/' both separate folders; on POSIX only '/' does, and '\' is an ordinary character of a
 // name. Paths reach the OS as the bytes they are (UTF-8 on Windows, whatever the name holds on POSIX).
+//
+// Error codes: a call that gives one gives the OS's own code (errno on POSIX, GetLastError() on
+// Windows), and 0 for success. Code above this layer that refuses a value itself gives
+// kInvalidParameterError, so callers meet one kind of code whichever side failed.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +16,9 @@
 #include <vector>
 
 namespace morvane::platform {
+
+// The OS's code for an argument it does not take: EINVAL on POSIX, ERROR_INVALID_PARAMETER on Windows.
+extern const std::uint32_t kInvalidParameterError;
 
 // 100-nanosecond ticks since 1601-01-01 00:00 UTC (or local, where a name says so).
 using FileTime = std::uint64_t;

@@ -20,6 +20,8 @@
 
 namespace morvane::platform {
 
+const std::uint32_t kInvalidParameterError = EINVAL;
+
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;

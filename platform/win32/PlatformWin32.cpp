@@ -24,6 +24,8 @@
 
 namespace morvane::platform {
 
+const std::uint32_t kInvalidParameterError = ERROR_INVALID_PARAMETER;
+
 namespace {
 
 constexpr FileTime kMaxFileTime = 0x7FFFFFFFFFFFFFFFULL; // the calls reject file times with the top bit set

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -147,7 +148,8 @@ TEST_P(FileDate, InvalidPackedValuesFailWithoutTouchingTheFile) {
     };
     for (const std::uint32_t bits : invalid) {
         SCOPED_TRACE(testing::Message() << std::hex << bits);
-        EXPECT_NE(WriteFileDate(tree, static_cast<PackedFileDate>(bits)), 0u);
+        // The OS's own code for a bad argument, though no call reached the OS.
+        EXPECT_EQ(WriteFileDate(tree, static_cast<PackedFileDate>(bits)), static_cast<std::uint32_t>(EINVAL));
         EXPECT_FALSE(SetTreeFileDate(tree, static_cast<PackedFileDate>(bits)));
         EXPECT_EQ(ReadMTime(tree), before);
     }
@@ -171,7 +173,7 @@ TEST_P(FileDate, MissingFileAndFolderHaveNoDateAndAreRefused) {
     const std::string missing = folder_.path() + "/Weg.aldf";
     EXPECT_EQ(ReadFileDate(missing), -1);
     EXPECT_FALSE(SetTreeFileDate(missing, packed));
-    EXPECT_NE(WriteFileDate(missing, packed), 0u);
+    EXPECT_EQ(WriteFileDate(missing, packed), static_cast<std::uint32_t>(ENOENT));
 
     const MTime before = ReadMTime(folder_.path());
     EXPECT_EQ(ReadFileDate(folder_.path()), -1);
