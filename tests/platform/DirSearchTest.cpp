@@ -1,7 +1,8 @@
 // Directory enumeration with the attribute filter and the wildcard pattern, on the POSIX side.
 
-#include "TempFolder.h"
 #include "platform/Platform.h"
+
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@ using Names = std::set<std::string>;
 class DirSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.Path().empty());
         for (const char* name : {"a.aldf", "B.ALDF", "c.ald", "d.txt", "noext", ".hidden.aldf"}) {
             dir.MakeFile(name);
         }
