@@ -1,5 +1,7 @@
 #include "filetime/DateTimeRules.h"
 
+#include "platform/Calendar.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,30 +17,6 @@ constexpr TDateTime kDecodeFloor = -693'594.0;
 // The last millisecond of 31 December 9999; decoding never goes past it.
 constexpr TDateTime kDecodeCeiling = 2'958'465.99999999;
 constexpr TDateTime kHalfMillisecond = 1.0 / 172'800'000.0;
-
-// Days between 1970-01-01 and the given proleptic Gregorian date (H. Hinnant's days_from_civil).
-constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146'097 + static_cast<std::int64_t>(doe) - 719'468;
-}
-
-// The inverse of DaysFromCivil.
-DateFields CivilFromDays(std::int64_t z) {
-    z += 719'468;
-    const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
-    const auto doe = static_cast<unsigned>(z - era * 146'097);
-    const unsigned yoe = (doe - doe / 1'460 + doe / 36'524 - doe / 146'096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
-    return {static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(m), static_cast<std::uint16_t>(d)};
-}
 
 // The encoders' date clamps, in their fixed order: nothing before 31 December 1899, nothing after
 // 31 December 9999, impossible days cut to the month's last day.
@@ -65,20 +43,18 @@ TimeFields ClampTime(TimeFields f) {
 }
 
 TDateTime EncodeValidDate(const DateFields& f) {
-    return static_cast<TDateTime>(DaysFromCivil(f.year, f.month, f.day) - kUnixDayOfDay0);
+    return static_cast<TDateTime>(calendar::DaysFromCivil(f.year, f.month, f.day) - kUnixDayOfDay0);
 }
 
 } // namespace
 
 bool IsLeapYear(std::uint16_t year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return calendar::IsLeapYear(year);
 }
 
 int MonthLength(std::uint16_t year, std::uint16_t month) {
-    static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     // Callers give months 1..12; anything else is kept inside the table rather than read past it.
-    const int index = std::clamp<int>(month, 1, 12) - 1;
-    return index == 1 && IsLeapYear(year) ? 29 : kLengths[index];
+    return calendar::MonthLength(year, std::clamp<int>(month, 1, 12));
 }
 
 int DaysInMonthOf(TDateTime value) {
@@ -110,7 +86,10 @@ DateFields DecodeDate(TDateTime value) {
     }
     value += value > 0 ? kHalfMillisecond : -kHalfMillisecond;
     value = std::min(value, kDecodeCeiling);
-    return CivilFromDays(static_cast<std::int64_t>(std::trunc(value)) + kUnixDayOfDay0);
+    const calendar::CivilDate date =
+        calendar::CivilFromDays(static_cast<std::int64_t>(std::trunc(value)) + kUnixDayOfDay0);
+    return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
+            static_cast<std::uint16_t>(date.day)};
 }
 
 TimeFields DecodeTime(TDateTime value) {

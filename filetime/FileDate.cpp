@@ -2,11 +2,6 @@
 
 namespace morvane {
 
-namespace {
-// Windows' ERROR_INVALID_PARAMETER: the packed value is no date the file system can take.
-constexpr std::uint32_t kInvalidParameter = 87;
-} // namespace
-
 PackedFileDate ReadFileDate(const std::string& path) {
     // Looked up without opening the file, so a tree that another program holds locked can still be
     // read; and by its literal name, so "Wie?.aldf" is never taken for "Wiea.aldf".
@@ -32,7 +27,7 @@ std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed) {
     if (!platform::DosDateTimeToFileTime(static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits),
                                          local) ||
         !platform::LocalFileTimeToFileTime(local, utc)) {
-        return kInvalidParameter;
+        return platform::kInvalidParameterError; // no date the file system can take
     }
     return platform::SetLastWriteTime(path, utc);
 }

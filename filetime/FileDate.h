@@ -14,8 +14,8 @@ namespace morvane {
 PackedFileDate ReadFileDate(const std::string& path);
 
 // Sets only the file's last-write time to `packed` (local, taken as unsigned halves, so 2044..2107
-// are written like any other). 0 on success, otherwise an error code; a packed value that is no
-// valid date (such as 0) fails.
+// are written like any other). 0 on success, otherwise the platform's error code; a packed value
+// that is no valid date (such as 0) gives platform::kInvalidParameterError.
 std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed);
 
 // Refuses a read-only or missing file; otherwise true exactly when WriteFileDate succeeds.

@@ -14,10 +14,18 @@ bool IsContinuationByte(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
+// As on Windows, where a name without a dot still matches "*.*".
+bool MatchesEverything(std::string_view pattern) {
+    return pattern == "*.*" || pattern.find_first_not_of('*') == std::string_view::npos;
+}
+
 } // namespace
 
 // Greedy '*' with a single backtrack point: no allocation, linear in practice.
-bool MatchWildcard(std::string_view pattern, std::string_view name) {
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    if (MatchesEverything(pattern)) {
+        return true;
+    }
     std::size_t p = 0;
     std::size_t n = 0;
     std::size_t starP = std::string_view::npos;
@@ -57,17 +65,9 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-bool MatchesEverything(std::string_view pattern) {
-    return pattern == "*.*" || pattern.find_first_not_of('*') == std::string_view::npos;
-}
-
 bool PassesFilter(std::uint32_t attributes, std::uint32_t mask) {
     constexpr std::uint32_t kFilteredKinds = kHidden | kSystem | kVolumeLabel | kDirectory;
     return (attributes & kFilteredKinds & ~mask) == 0;
-}
-
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-    return MatchesEverything(pattern) || MatchWildcard(pattern, name);
 }
 
 } // namespace morvane::platform

@@ -4,13 +4,21 @@
 // win32/ calls the real API; posix/ emulates it. Paths follow the platform's own rules: on Windows
 // '\' and '/' both separate folders; on POSIX only '/' does, and '\' is an ordinary character of a
 // name. Paths reach the OS as the bytes they are (UTF-8 on Windows, whatever the name holds on POSIX).
+//
+// Error codes: a call that gives one gives the OS's own code (errno on POSIX, GetLastError() on
+// Windows), and 0 for success. Code above this layer that refuses a value itself gives
+// kInvalidParameterError, so callers meet one kind of code whichever side failed.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane::platform {
+
+// The OS's code for an argument it does not take: EINVAL on POSIX, ERROR_INVALID_PARAMETER on Windows.
+extern const std::uint32_t kInvalidParameterError;
 
 // 100-nanosecond ticks since 1601-01-01 00:00 UTC (or local, where a name says so).
 using FileTime = std::uint64_t;
@@ -51,8 +59,8 @@ enum class FindDetail { Full, KindsOnly };
 // Directory enumeration by wildcard, with the attribute filter of the classic FindFirst:
 // an entry is skipped when it carries one of hidden, system, volume label or directory
 // that is absent from `attributeMask`; no other bit ever causes a skip.
-// The pattern is a folder plus a wildcard name ('*', '?', matched without regard to case;
-// "*.*" matches every name). Entries come in the order the OS gives them, "." and ".." included.
+// The pattern is a folder plus a wildcard name, matched as WildcardMatch does (Windows matches
+// short 8.3 names too). Entries come in the order the OS gives them, "." and ".." included.
 class DirSearch {
 public:
     DirSearch();
@@ -90,8 +98,10 @@ bool GetFolderId(const std::string& path, FolderId& out);
 // and never end when walked. Read afresh on each call; empty where there are none (Windows).
 std::vector<std::uint64_t> PseudoFileSystemVolumes();
 
-// True when `name` matches `pattern` under the file-name wildcard rules, without regard to case.
-bool WildcardMatch(const std::string& pattern, const std::string& name);
+// The file-name wildcard rules of the directory search: '*' takes any run of characters, '?' one
+// (UTF-8) character, letters match without regard to ASCII case. As on Windows, "*.*" and runs of '*'
+// match every name, also one without a dot.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // Sets only the last-write time of an existing file, opened for reading and writing with write
 // sharing (the access time is left alone). Gives 0 on success, otherwise the OS error code.

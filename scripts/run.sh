@@ -2,6 +2,7 @@
 # Installs what is missing, builds Morvane and starts it.
 #   scripts/run.sh                 on a sample Aldfaer folder with its own settings folder
 #   scripts/run.sh --real-settings on your own settings (as an installed Morvane would run)
+# MORVANE_JOBS sets how many compile jobs run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ for arg in "$@"; do
     case "$arg" in
     --real-settings) real=1 ;;
     -h | --help)
-        sed -n '2,4p' "$0"
+        sed -n '2,5p' "$0"
         exit 0
         ;;
     *)
@@ -22,7 +23,7 @@ done
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target morvane
+cmake --build build -j "${MORVANE_JOBS:-$(nproc)}" --target morvane
 
 if ((real)); then
     exec build/app/morvane

@@ -4,13 +4,14 @@
 #
 #   scripts/test-win32.sh            build in build-win32/ and run
 #   MORVANE_WINE_TZ=America/New_York scripts/test-win32.sh    run in another time zone
+#   MORVANE_JOBS=2 scripts/test-win32.sh                       at most 2 compile jobs (default: one per processor)
 #
 # Exits non-zero when a build step fails, a test fails, a test program crashes or no test ran.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-win32"
-jobs="${MORVANE_JOBS:-2}"
+jobs="${MORVANE_JOBS:-$(nproc)}"
 
 # --- Tools -------------------------------------------------------------------------------------
 bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest

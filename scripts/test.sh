@@ -2,12 +2,13 @@
 # Installs what is missing, builds Morvane twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both builds; then cross-builds the core for
 # Windows and runs its tests under Wine. Exits non-zero on any failure.
+# MORVANE_JOBS sets how many compile and test jobs run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs="${MORVANE_JOBS:-$(nproc)}"
 run_config() {
     local dir=$1
     shift

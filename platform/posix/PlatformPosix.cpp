@@ -1,5 +1,6 @@
 // POSIX emulation of the Win32 file-system calls Morvane uses.
 
+#include "platform/Calendar.h"
 #include "platform/Matching.h"
 #include "platform/MountInfo.h"
 #include "platform/Platform.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace morvane::platform {
+
+const std::uint32_t kInvalidParameterError = EINVAL;
 
 namespace {
 
@@ -81,38 +84,7 @@ bool HasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
-bool IsLeapYear(std::int64_t year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int DaysInMonth(std::int64_t year, int month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's days-from-civil).
-constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-constexpr std::int64_t kDays1601 = DaysFromCivil(1601, 1, 1);
+constexpr std::int64_t kDays1601 = calendar::DaysFromCivil(1601, 1, 1);
 
 struct Fields {
     std::int64_t year;
@@ -123,8 +95,11 @@ Fields SplitFileTime(FileTime time) {
     const auto ticks = static_cast<std::int64_t>(time);
     const std::int64_t dayNumber = ticks / kTicksPerDay;
     const std::int64_t ofDay = ticks % kTicksPerDay;
+    const calendar::CivilDate date = calendar::CivilFromDays(kDays1601 + dayNumber);
     Fields f{};
-    CivilFromDays(kDays1601 + dayNumber, f.year, f.month, f.day);
+    f.year = date.year;
+    f.month = date.month;
+    f.day = date.day;
     f.hour = static_cast<int>(ofDay / (3600 * kTicksPerSecond));
     f.minute = static_cast<int>(ofDay / (60 * kTicksPerSecond) % 60);
     f.second = static_cast<int>(ofDay / kTicksPerSecond % 60);
@@ -135,14 +110,9 @@ Fields SplitFileTime(FileTime time) {
 
 // Callers have validated the fields.
 FileTime JoinFileTime(std::int64_t year, int month, int day, int hour, int minute, int second, int milliseconds) {
-    const std::int64_t days = DaysFromCivil(year, month, day) - kDays1601;
+    const std::int64_t days = calendar::DaysFromCivil(year, month, day) - kDays1601;
     const std::int64_t seconds = (static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second;
     return static_cast<FileTime>(days * kTicksPerDay + seconds * kTicksPerSecond + milliseconds * 10'000LL);
-}
-
-bool ValidFields(std::int64_t year, int month, int day, int hour, int minute, int second, int milliseconds) {
-    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) && hour < 24 && minute < 60 &&
-           second < 60 && milliseconds < 1000;
 }
 
 // The local offset in force now, in ticks. tzset() so a changed TZ is noticed.
@@ -224,7 +194,6 @@ bool ForceDirectories(const std::string& path) {
 struct DirSearch::Impl {
     DIR* dir = nullptr;
     std::string namePattern;
-    bool matchAll = false;
     std::uint32_t mask = 0;
     FindDetail detail = FindDetail::Full;
 
@@ -240,7 +209,7 @@ struct DirSearch::Impl {
     // Fills `out` from one directory entry; false when the entry is to be skipped.
     bool Take(const struct dirent& entry, FindData& out) const {
         const std::string_view name(entry.d_name);
-        if (!matchAll && !MatchWildcard(namePattern, name)) {
+        if (!WildcardMatch(namePattern, name)) {
             return false;
         }
         std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
@@ -327,7 +296,6 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
         folder = pattern.substr(0, slash);
     }
     impl.namePattern.assign(namePattern);
-    impl.matchAll = MatchesEverything(namePattern);
     impl.dir = opendir(folder.c_str());
     if (impl.dir == nullptr) {
         return false;
@@ -433,7 +401,7 @@ bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
 
 bool SystemTimeToFileTime(const SystemTime& in, FileTime& out) {
     if (in.year < 1601 || in.year > 30827 ||
-        !ValidFields(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
+        !calendar::IsValidDateTime(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
         return false;
     }
     out = JoinFileTime(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds);
@@ -460,7 +428,7 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
     const int hour = dosTime >> 11;
     const int minute = (dosTime >> 5) & 0x3F;
     const int second = (dosTime & 0x1F) * 2;
-    if (!ValidFields(year, month, day, hour, minute, second, 0)) {
+    if (!calendar::IsValidDateTime(year, month, day, hour, minute, second, 0)) {
         return false;
     }
     out = JoinFileTime(year, month, day, hour, minute, second, 0);

@@ -1,6 +1,7 @@
 // The Win32 calls Morvane uses, behind the platform interface. Paths arrive as UTF-8 and go to the
 // ...W calls as UTF-16, unchanged otherwise: Windows itself takes both '\' and '/'.
 
+#include "platform/Calendar.h"
 #include "platform/Matching.h"
 #include "platform/Platform.h"
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace morvane::platform {
+
+const std::uint32_t kInvalidParameterError = ERROR_INVALID_PARAMETER;
 
 namespace {
 
@@ -65,19 +68,16 @@ FileTime FromFiletime(const FILETIME& ft) {
     return static_cast<FileTime>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
 }
 
-bool IsLeapYear(int year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-// Calendar fields Windows documents as valid. Checked here as well because Wine's conversions take
-// 29 February of any year and years after 30827.
-bool ValidFields(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1601 || year > 30827 || month < 1 || month > 12) {
+// The shift by the zone's bias wraps around below 1601 and past the last valid time without failing;
+// a wrapped result is refused here, as no valid file time could come of it.
+bool ShiftByBias(BOOL(WINAPI* shift)(const FILETIME*, LPFILETIME), FileTime in, FileTime& out) {
+    const FILETIME from = ToFiletime(in);
+    FILETIME result;
+    if (in > kMaxFileTime || !shift(&from, &result) || FromFiletime(result) > kMaxFileTime) {
         return false;
     }
-    const int monthLength = month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-    return day >= 1 && day <= monthLength && hour < 24 && minute < 60 && second < 60 && milliseconds < 1000;
+    out = FromFiletime(result);
+    return true;
 }
 
 bool IsSeparator(wchar_t c) {
@@ -362,26 +362,12 @@ std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
     return file.Close() ? 0 : GetLastError();
 }
 
-// The shift by the zone's bias wraps around below 1601 and past the last valid time without failing;
-// a wrapped result is refused here, as no valid file time could come of it.
 bool FileTimeToLocalFileTime(FileTime utc, FileTime& local) {
-    const FILETIME in = ToFiletime(utc);
-    FILETIME result;
-    if (utc > kMaxFileTime || !::FileTimeToLocalFileTime(&in, &result) || FromFiletime(result) > kMaxFileTime) {
-        return false;
-    }
-    local = FromFiletime(result);
-    return true;
+    return ShiftByBias(::FileTimeToLocalFileTime, utc, local);
 }
 
 bool LocalFileTimeToFileTime(FileTime local, FileTime& utc) {
-    const FILETIME in = ToFiletime(local);
-    FILETIME result;
-    if (local > kMaxFileTime || !::LocalFileTimeToFileTime(&in, &result) || FromFiletime(result) > kMaxFileTime) {
-        return false;
-    }
-    utc = FromFiletime(result);
-    return true;
+    return ShiftByBias(::LocalFileTimeToFileTime, local, utc);
 }
 
 bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
@@ -402,7 +388,9 @@ bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
 }
 
 bool SystemTimeToFileTime(const SystemTime& in, FileTime& out) {
-    if (!ValidFields(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
+    // Checked here as well: Wine's conversion takes 29 February of any year and years after 30827.
+    if (in.year < 1601 || in.year > 30827 ||
+        !calendar::IsValidDateTime(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
         return false;
     }
     SYSTEMTIME st;
@@ -439,8 +427,9 @@ bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t&
 }
 
 bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out) {
-    if (!ValidFields(1980 + (dosDate >> 9), (dosDate >> 5) & 0x0F, dosDate & 0x1F, dosTime >> 11, (dosTime >> 5) & 0x3F,
-                     (dosTime & 0x1F) * 2, 0)) {
+    // As above: Wine's conversion takes fields that Windows refuses.
+    if (!calendar::IsValidDateTime(1980 + (dosDate >> 9), (dosDate >> 5) & 0x0F, dosDate & 0x1F, dosTime >> 11,
+                                   (dosTime >> 5) & 0x3F, (dosTime & 0x1F) * 2, 0)) {
         return false;
     }
     FILETIME result;

@@ -21,14 +21,20 @@ int OwnMonthLength(int y, int m) {
     return m == 2 && leap ? 29 : kLengths[m - 1];
 }
 
-void ForEachDay(int firstYear, int lastYear, const std::function<void(int, int, int)>& visit) {
+// Visits every day in order. An ASSERT in `visit` ends only that call, so the sweep itself stops at
+// the first fatal failure: a broken rule then reports one day, not millions. False when it stopped.
+bool ForEachDay(int firstYear, int lastYear, const std::function<void(int, int, int)>& visit) {
     for (int y = firstYear; y <= lastYear; ++y) {
         for (int m = 1; m <= 12; ++m) {
             for (int d = 1; d <= OwnMonthLength(y, m); ++d) {
+                if (testing::Test::HasFatalFailure()) {
+                    return false;
+                }
                 visit(y, m, d);
             }
         }
     }
+    return !testing::Test::HasFatalFailure();
 }
 
 std::uint16_t U16(int v) {
@@ -164,7 +170,6 @@ TEST(DateTimeRules, EveryDayFrom1899To9999EncodesAndDecodesToItself) {
     const auto check = [&expected](int y, int m, int d) {
         const DateFields fields{U16(y), U16(m), U16(d)};
         const TDateTime day = SafeEncodeDate(fields.year, fields.month, fields.day);
-        // Stop at the first failure instead of flooding the log with three million.
         ASSERT_EQ(day, expected) << y << "-" << m << "-" << d;
         ASSERT_EQ(SafeDecodeDate(day), fields) << y << "-" << m << "-" << d;
         // The last millisecond of the day still belongs to it.
@@ -173,8 +178,9 @@ TEST(DateTimeRules, EveryDayFrom1899To9999EncodesAndDecodesToItself) {
         expected += 1.0;
     };
     check(1899, 12, 31);
-    ForEachDay(1900, 9999, check);
-    EXPECT_EQ(expected, 2958466.0);
+    if (ForEachDay(1900, 9999, check)) {
+        EXPECT_EQ(expected, 2958466.0);
+    }
 }
 
 TEST(DateTimeRules, PackFileDateTable) {
@@ -207,7 +213,7 @@ TEST(DateTimeRules, UnpackKeepsTheEvenSecondWithZeroMilliseconds) {
 
 TEST(DateTimeRules, EveryPackedDayFrom1980To2099UnpacksAndPacksToItself) {
     int index = 0;
-    ForEachDay(1980, 2099, [&index](int y, int m, int d) {
+    const bool swept = ForEachDay(1980, 2099, [&index](int y, int m, int d) {
         // Midnight, the last packed time of the day, and two times that wander through the day.
         const int times[][3] = {
             {0, 0, 0}, {23, 59, 58}, {12, 34, 56}, {index % 24, (index * 7) % 60, (index * 13) % 30 * 2}};
@@ -224,5 +230,7 @@ TEST(DateTimeRules, EveryPackedDayFrom1980To2099UnpacksAndPacksToItself) {
         }
         ++index;
     });
-    EXPECT_EQ(index, 43'830);
+    if (swept) {
+        EXPECT_EQ(index, 43'830);
+    }
 }

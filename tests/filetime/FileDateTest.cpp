@@ -1,18 +1,19 @@
 // Reading and writing a tree file's modification time as a packed file date-time, on real files.
 
 #include "filetime/FileDate.h"
-#include "TimeZone.h"
+
+#include "tests/support/TempFolder.h"
+#include "tests/support/TimeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace morvane;
@@ -54,33 +55,6 @@ std::uint32_t Packed(int y, int m, int d, int hh, int mm, int ss) {
            static_cast<std::uint32_t>(ss / 2 + mm * 32 + hh * 2048);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = testing::TempDir() + "morvane-filedate-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp " << pattern;
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string File(const std::string& name) const {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p) << "stamboom";
-        return p;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 class FileDate : public testing::TestWithParam<const char*> {
 protected:
     ScopedTimeZone zone_{GetParam()};
@@ -90,7 +64,7 @@ protected:
 } // namespace
 
 TEST_P(FileDate, ReadsAtTwoSecondsAndRestoresTheEvenSecond) {
-    const std::string tree = folder_.File("Familie.aldf");
+    const std::string tree = folder_.MakeFile("Familie.aldf");
     SetMTime(tree, LocalWallTime(2024, 6, 14, 10, 15, 33, 742'000'000));
 
     const PackedFileDate packed = ReadFileDate(tree);
@@ -103,7 +77,7 @@ TEST_P(FileDate, ReadsAtTwoSecondsAndRestoresTheEvenSecond) {
 }
 
 TEST_P(FileDate, TimesOutsideThePackedRangeReadAsNoDate) {
-    const std::string tree = folder_.File("Familie.aldf");
+    const std::string tree = folder_.MakeFile("Familie.aldf");
     struct Case {
         const char* what;
         MTime time;
@@ -127,7 +101,7 @@ TEST_P(FileDate, TimesOutsideThePackedRangeReadAsNoDate) {
 }
 
 TEST_P(FileDate, YearsWithTheTopBitSetAreWrittenLikeAnyOther) {
-    const std::string tree = folder_.File("Familie.aldf");
+    const std::string tree = folder_.MakeFile("Familie.aldf");
     const auto packed = static_cast<PackedFileDate>(Packed(2050, 3, 1, 12, 0, 0));
     ASSERT_LT(packed, 0);
     EXPECT_EQ(WriteFileDate(tree, packed), 0u);
@@ -135,7 +109,7 @@ TEST_P(FileDate, YearsWithTheTopBitSetAreWrittenLikeAnyOther) {
 }
 
 TEST_P(FileDate, InvalidPackedValuesFailWithoutTouchingTheFile) {
-    const std::string tree = folder_.File("Familie.aldf");
+    const std::string tree = folder_.MakeFile("Familie.aldf");
     const MTime before = LocalWallTime(2024, 6, 14, 10, 15, 33, 742'000'000);
     SetMTime(tree, before);
     const std::uint32_t invalid[] = {
@@ -147,14 +121,15 @@ TEST_P(FileDate, InvalidPackedValuesFailWithoutTouchingTheFile) {
     };
     for (const std::uint32_t bits : invalid) {
         SCOPED_TRACE(testing::Message() << std::hex << bits);
-        EXPECT_NE(WriteFileDate(tree, static_cast<PackedFileDate>(bits)), 0u);
+        // The OS's own code for a bad argument, though no call reached the OS.
+        EXPECT_EQ(WriteFileDate(tree, static_cast<PackedFileDate>(bits)), static_cast<std::uint32_t>(EINVAL));
         EXPECT_FALSE(SetTreeFileDate(tree, static_cast<PackedFileDate>(bits)));
         EXPECT_EQ(ReadMTime(tree), before);
     }
 }
 
 TEST_P(FileDate, ReadOnlyFileIsRefusedAndKeepsItsTime) {
-    const std::string tree = folder_.File("Familie.aldf");
+    const std::string tree = folder_.MakeFile("Familie.aldf");
     const MTime before = LocalWallTime(2024, 6, 14, 10, 15, 33, 742'000'000);
     SetMTime(tree, before);
     ASSERT_EQ(::chmod(tree.c_str(), 0444), 0);
@@ -168,29 +143,29 @@ TEST_P(FileDate, ReadOnlyFileIsRefusedAndKeepsItsTime) {
 
 TEST_P(FileDate, MissingFileAndFolderHaveNoDateAndAreRefused) {
     const auto packed = static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22));
-    const std::string missing = folder_.path() + "/Weg.aldf";
+    const std::string missing = folder_.Path() + "/Weg.aldf";
     EXPECT_EQ(ReadFileDate(missing), -1);
     EXPECT_FALSE(SetTreeFileDate(missing, packed));
-    EXPECT_NE(WriteFileDate(missing, packed), 0u);
+    EXPECT_EQ(WriteFileDate(missing, packed), static_cast<std::uint32_t>(ENOENT));
 
-    const MTime before = ReadMTime(folder_.path());
-    EXPECT_EQ(ReadFileDate(folder_.path()), -1);
-    EXPECT_FALSE(SetTreeFileDate(folder_.path(), packed));
-    EXPECT_EQ(ReadMTime(folder_.path()), before);
+    const MTime before = ReadMTime(folder_.Path());
+    EXPECT_EQ(ReadFileDate(folder_.Path()), -1);
+    EXPECT_FALSE(SetTreeFileDate(folder_.Path(), packed));
+    EXPECT_EQ(ReadMTime(folder_.Path()), before);
 }
 
 // A backslash is part of the tree's name, never a separator.
 TEST_P(FileDate, BackslashIsPartOfTheName) {
-    const std::string tree = folder_.File("Oud\\Familie.aldf");
+    const std::string tree = folder_.MakeFile("Oud\\Familie.aldf");
     SetMTime(tree, LocalWallTime(2024, 6, 14, 10, 15, 33));
     EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2024, 6, 14, 10, 15, 32));
     ASSERT_TRUE(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))));
     EXPECT_EQ(ReadMTime(tree), LocalWallTime(2021, 1, 2, 3, 4, 6));
 
     // A backslash before a name in the folder does not reach that file.
-    folder_.File("Familie.aldf");
+    folder_.MakeFile("Familie.aldf");
     const auto packed = static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22));
-    const std::string windowsStyle = folder_.path() + "\\Familie.aldf";
+    const std::string windowsStyle = folder_.Path() + "\\Familie.aldf";
     EXPECT_EQ(ReadFileDate(windowsStyle), -1);
     EXPECT_FALSE(SetTreeFileDate(windowsStyle, packed));
 }
@@ -207,18 +182,18 @@ TEST_P(FileDate, EachNameGivesItsOwnFilesTime) {
         {"Wiebe.aldf", 6}, {"Caf\xE9.aldf", 7}, {"Caf\xC3\xA9.aldf", 8},
     };
     for (const Case& c : cases) {
-        SetMTime(folder_.File(c.name), LocalWallTime(2023, 3, c.day, 12, 0, 0));
+        SetMTime(folder_.MakeFile(c.name), LocalWallTime(2023, 3, c.day, 12, 0, 0));
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string tree = folder_.path() + "/" + c.name;
+        const std::string tree = folder_.Path() + "/" + c.name;
         EXPECT_TRUE(platform::FileExists(tree));
         EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2023, 3, c.day, 12, 0, 0));
     }
     // Writing touches exactly the named file.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string tree = folder_.path() + "/" + c.name;
+        const std::string tree = folder_.Path() + "/" + c.name;
         const auto packed = static_cast<PackedFileDate>(Packed(2022, 1, c.day, 8, 30, 0));
         ASSERT_TRUE(SetTreeFileDate(tree, packed));
         EXPECT_EQ(ReadMTime(tree), LocalWallTime(2022, 1, c.day, 8, 30, 0));
@@ -226,11 +201,11 @@ TEST_P(FileDate, EachNameGivesItsOwnFilesTime) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadMTime(folder_.path() + "/" + c.name), LocalWallTime(2022, 1, c.day, 8, 30, 0));
+        EXPECT_EQ(ReadMTime(folder_.Path() + "/" + c.name), LocalWallTime(2022, 1, c.day, 8, 30, 0));
     }
     // A wildcard name with no file of its own has no date, even when others match it.
-    EXPECT_EQ(ReadFileDate(folder_.path() + "/Wie?e.aldf"), -1);
-    EXPECT_FALSE(platform::FileExists(folder_.path() + "/Wie?e.aldf"));
+    EXPECT_EQ(ReadFileDate(folder_.Path() + "/Wie?e.aldf"), -1);
+    EXPECT_FALSE(platform::FileExists(folder_.Path() + "/Wie?e.aldf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, FileDate, testing::Values("UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"));
@@ -240,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, FileDate, testing::Values("UTC0", "CET-1CEST,M3.
 TEST(FileDateDaylightSaving, TimeAcrossTheChangeRoundTrips) {
     ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     TempFolder folder;
-    const std::string tree = folder.File("Familie.aldf");
+    const std::string tree = folder.MakeFile("Familie.aldf");
 
     const std::time_t now = std::time(nullptr);
     std::tm nowLocal{};

@@ -1,8 +1,9 @@
 // Local date-time values to UTC file times and back, under several time zones. Both directions use
 // the offset in force now, so they are exact inverses whatever the date.
 
-#include "TimeZone.h"
 #include "filetime/DateTimeRules.h"
+
+#include "tests/support/TimeZone.h"
 
 #include <gtest/gtest.h>
 

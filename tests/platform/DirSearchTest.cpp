@@ -1,7 +1,8 @@
-// Directory enumeration with the attribute filter, and the wildcard rules it matches names with.
+// Directory enumeration with the attribute filter and the wildcard pattern, on the POSIX side.
 
-#include "TempFolder.h"
 #include "platform/Platform.h"
+
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,47 +17,9 @@ namespace {
 using test::TempFolder;
 using Names = std::set<std::string>;
 
-TEST(WildcardMatch, Table) {
-    struct Case {
-        const char* pattern;
-        const char* name;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"*.ald*", "x.ALDF", true},
-        {"*.ald*", "x.ald", true},
-        {"*.ald*", "stamboom.aldfbak", true},
-        {"*.ald*", "x.txt", false},
-        {"*.ald*", "x.al", false},
-        {"*.ald*", "aldf", false},
-        {"*.ALD*", "x.aldf", true},
-        {"*.*", "noext", true}, // as on Windows: no dot needed
-        {"*.*", ".hidden", true},
-        {"*", "", true},
-        {"?.ald", "x.ald", true},
-        {"?.ald", "xy.ald", false},
-        {"?.ald", ".ald", false},
-        {"?.txt", "\xC3\xA9.txt", true}, // '?' takes one character, not one byte
-        {"\xC3\x89*", "\xC3\x89t\xC3\xA9", true},
-        {"a?c", "ABC", true},
-        {"a*b*c", "aXbYbZc", true},
-        {"a*b", "aXbYc", false},
-        {"*ab", "aab", true},
-        {"*x", "xxxx", true},
-        {"ab", "abc", false},
-        {"abc", "ab", false},
-        {"tree.aldf", "TREE.ALDF", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.pattern << " vs " << c.name);
-        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches);
-    }
-}
-
 class DirSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.Path().empty());
         for (const char* name : {"a.aldf", "B.ALDF", "c.ald", "d.txt", "noext", ".hidden.aldf"}) {
             dir.MakeFile(name);
         }

@@ -1,7 +1,9 @@
 // Attributes, existence, folder creation, folder identity and last-write time on the POSIX side.
 
-#include "TempFolder.h"
 #include "platform/Platform.h"
+
+#include "tests/support/PosixFiles.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 namespace morvane::platform {
 namespace {
 
+using test::ModeOf;
 using test::TempFolder;
 
 std::string WithBackslashes(std::string path) {
@@ -26,16 +29,9 @@ std::string WithBackslashes(std::string path) {
     return path;
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.Path().empty());
         file = dir.MakeFile("tree.aldf");
         folder = dir.MakeFolder("sub");
         hiddenFile = dir.MakeFile(".hidden.aldf");

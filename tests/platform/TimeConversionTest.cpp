@@ -2,40 +2,20 @@
 
 #include "platform/Platform.h"
 
+#include "tests/support/TimeZone.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
-#include <string>
+#include <cstdint>
 
 namespace morvane::platform {
 namespace {
 
+using test::ScopedTimeZone;
+
 constexpr FileTime k2024Odd = 133778673337420000ULL;     // 2024-12-05 10:15:33.742 UTC
 constexpr FileTime kJanuary2024 = 133497936000000000ULL; // 2024-01-15 12:00:00 UTC
 constexpr FileTime kJuly2024 = 133655184000000000ULL;    // 2024-07-15 12:00:00 UTC
-
-// Sets TZ for the life of the object and restores the previous zone afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        old_ ? setenv("TZ", old_->c_str(), 1) : unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 TEST(LocalFileTime, OffsetInForceNowOnBothSides) {
     struct Case {
@@ -53,10 +33,7 @@ TEST(LocalFileTime, OffsetInForceNowOnBothSides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
         ScopedTimeZone zone(c.zone);
-        const time_t now = time(nullptr);
-        struct tm local {};
-        ASSERT_NE(localtime_r(&now, &local), nullptr);
-        const long offsetNow = local.tm_gmtoff;
+        const long offsetNow = test::OffsetNow();
         ASSERT_TRUE(offsetNow == c.winterOffset || offsetNow == c.summerOffset) << offsetNow;
         const auto shift = static_cast<std::int64_t>(offsetNow) * 10'000'000;
 

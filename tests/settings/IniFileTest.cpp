@@ -2,7 +2,9 @@
 
 #include "settings/MyIniFiles.h"
 
-#include "TempDir.h"
+#include "TestFiles.h"
+#include "tests/support/PosixFiles.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +20,10 @@ namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ModeOf;
 using test::ReadBytes;
+using test::TempFolder;
 using test::WriteBytes;
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 std::string Utf16LE(const std::string& ascii) {
     std::string out;
@@ -37,7 +35,7 @@ std::string Utf16LE(const std::string& ascii) {
 }
 
 TEST(IniFile, FirstRunWritesEightLinesWithCrLf) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "Morvane.ini";
     TIniFile ini(path);
     EXPECT_TRUE(ini.Lines.empty());
@@ -55,7 +53,7 @@ TEST(IniFile, FirstRunWritesEightLinesWithCrLf) {
 TEST(IniFile, WriteIntegerText) {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, "0"}, {7, "7"}, {-1, "-1"}, {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"}};
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
@@ -66,7 +64,7 @@ TEST(IniFile, WriteIntegerText) {
 }
 
 TEST(IniFile, Utf16FileKeepsEveryOtherLineThroughAWrite) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     const std::string original = test::Fixture("utf16le_bom.ini");
     WriteBytes(path, original);
@@ -80,7 +78,7 @@ TEST(IniFile, Utf16FileKeepsEveryOtherLineThroughAWrite) {
 }
 
 TEST(IniFile, LfFileKeepsItsCommentAndGetsCrLf) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     WriteBytes(path, test::Fixture("lf_comment.ini"));
 
@@ -91,7 +89,7 @@ TEST(IniFile, LfFileKeepsItsCommentAndGetsCrLf) {
 }
 
 TEST(IniFile, WindowsPathWritesAndReadsBackUnchanged) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     const std::string folder = "C:\\Aldfaer\\sub dir";
     TIniFile(path).WriteString("Options", "cAldfaerMap", folder);
@@ -102,7 +100,7 @@ TEST(IniFile, WindowsPathWritesAndReadsBackUnchanged) {
 TEST(IniFile, ReadOnlyFileIsMadeWritableBySaveUnlessAttributesAreLeftAlone) {
     for (const bool clear : {true, false}) {
         SCOPED_TRACE(clear ? "ClearAttributes" : "attributes left alone");
-        test::TempDir dir;
+        TempFolder dir;
         const std::string path = dir / "s.ini";
         WriteBytes(path, "[A]\r\nk=1\r\n");
         chmod(path.c_str(), 0444);
@@ -121,7 +119,7 @@ TEST(IniFile, ReadOnlyFileIsMadeWritableBySaveUnlessAttributesAreLeftAlone) {
 // root reads every regular file. The folder is then swapped for a file to show the object never
 // writes, not merely that the write fails.
 TEST(IniFile, UnreadableFileIsNeverOverwritten) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     fs::create_directory(path);
 
@@ -143,7 +141,7 @@ TEST(IniFile, UnreadableFileIsNeverOverwritten) {
 // Saves that fail even for root. The old content (or the thing in the file's way) must stay as it
 // was, nothing may be thrown, no temporary file may stay behind, and Lines keeps the write.
 TEST(IniFile, FailedSaveLeavesEverythingAsItWas) {
-    test::TempDir dir;
+    TempFolder dir;
     WriteBytes(dir / "plain", "not a folder\r\n");
     fs::create_directory(dir / "folder.ini");
     WriteBytes(dir / "folder.ini/inside", "x");
@@ -183,7 +181,7 @@ TEST(IniFile, FailedSaveLeavesEverythingAsItWas) {
 }
 
 TEST(IniFile, SaveAfterAFailedSaveWritesTheWholeList) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     WriteBytes(path, "[A]\r\nk=old\r\n");
     TIniFile ini(path);

@@ -3,7 +3,7 @@
 #include "platform/MountInfo.h"
 #include "platform/Platform.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,25 +74,25 @@ void ExpectedWalk(const fs::path& osFolder, const std::string& shown, Expected& 
 void MakeTree(const TempFolder& temp) {
     for (const char* name : {"t1.aldf", "t2.aldf", "t3.aldf", "t4.aldf", "t5.aldf", "t6.aldf", "Z.ALDF", "m.ald",
                              "k.aldx", "notes.txt", "readme", ".hidden.aldf"}) {
-        temp.File(std::string("tree/") + name);
+        temp.MakeFile(std::string("tree/") + name);
     }
     for (const char* name : {"t1.aldf", "t2.aldf", "t3.aldf", "t4.aldf", "deep/t1.aldf", "deep/t2.aldf", "deep/t3.aldf",
                              "deep/deeper/d.aldf", "deep/deeper/e.txt"}) {
-        temp.File(std::string("tree/b/") + name);
+        temp.MakeFile(std::string("tree/b/") + name);
     }
-    temp.File("tree/a/a1.aldf");
-    temp.File("tree/a/a2.aldf");
-    temp.Folder("tree/c");
-    temp.File("tree/x.aldf/inner1.aldf");
-    temp.File("tree/x.aldf/inner2.ALDF");
-    temp.File("tree/.git/dot.aldf");
-    temp.File("tree/b/.cache/dot.aldf");
+    temp.MakeFile("tree/a/a1.aldf");
+    temp.MakeFile("tree/a/a2.aldf");
+    temp.MakeFolder("tree/c");
+    temp.MakeFile("tree/x.aldf/inner1.aldf");
+    temp.MakeFile("tree/x.aldf/inner2.ALDF");
+    temp.MakeFile("tree/.git/dot.aldf");
+    temp.MakeFile("tree/b/.cache/dot.aldf");
 }
 
 TEST(FindTreeFiles, PreOrderInListingOrderWithTheFilterRules) {
     TempFolder temp;
     MakeTree(temp);
-    const std::string root = temp.path() + "/tree";
+    const std::string root = temp.Path() + "/tree";
 
     std::vector<std::pair<std::string, std::size_t>> visited;
     FindTreeOptions options;
@@ -119,23 +119,23 @@ TEST(FindTreeFiles, PreOrderInListingOrderWithTheFilterRules) {
 // Where hidden is an attribute (Windows), a hidden folder is still searched; a hidden file is not listed.
 TEST(FindTreeFiles, HiddenFoldersAreSearchedHiddenFilesNotListed) {
     TempFolder temp;
-    const std::string hiddenFile = temp.File("tree/verborgen.aldf");
-    temp.File("tree/archief/oud.aldf");
-    const std::string hiddenFolder = temp.path() + "/tree/archief";
+    const std::string hiddenFile = temp.MakeFile("tree/verborgen.aldf");
+    temp.MakeFile("tree/archief/oud.aldf");
+    const std::string hiddenFolder = temp.Path() + "/tree/archief";
     platform::SetFileAttributes(hiddenFile, platform::kHidden | platform::kArchive);
     platform::SetFileAttributes(hiddenFolder, platform::kHidden | platform::kDirectory);
     if ((platform::GetFileAttributes(hiddenFolder) & platform::kHidden) == 0) {
         GTEST_SKIP() << "hidden is a property of the name here, not an attribute";
     }
-    const std::string root = temp.path() + "/tree";
+    const std::string root = temp.Path() + "/tree";
     EXPECT_EQ(Find(root), (std::vector<std::string>{In(root, "archief/oud.aldf")}));
 }
 
 TEST(FindTreeFiles, AppendsTheSeparatorUnlessTheFolderEndsInIt) {
     TempFolder temp;
-    temp.File("tree/a.aldf");
-    temp.File("tree/sub/b.aldf");
-    const std::string root = temp.path() + "/tree";
+    temp.MakeFile("tree/a.aldf");
+    temp.MakeFile("tree/sub/b.aldf");
+    const std::string root = temp.Path() + "/tree";
     struct Case {
         std::string folder;
         std::string prefix;
@@ -160,10 +160,10 @@ TEST(FindTreeFiles, BackslashInANameIsNeverASeparator) {
         GTEST_SKIP() << "names cannot hold a backslash here";
     }
     TempFolder temp;
-    temp.File("tree/Oud\\Familie.aldf");
-    temp.File("tree/Stam\\bomen/Oud.ALDF");
-    temp.File("tree/Stam/bomen/Lokaas.txt"); // what a split at the backslash would reach
-    const std::string root = temp.path() + "/tree";
+    temp.MakeFile("tree/Oud\\Familie.aldf");
+    temp.MakeFile("tree/Stam\\bomen/Oud.ALDF");
+    temp.MakeFile("tree/Stam/bomen/Lokaas.txt"); // what a split at the backslash would reach
+    const std::string root = temp.Path() + "/tree";
 
     std::vector<std::string> visited;
     FindTreeOptions options;
@@ -254,19 +254,19 @@ TEST(FindTreeFiles, PassesPseudoFileSystemsBy) {
 TEST(FindTreeFiles, MissingFolderAddsNothing) {
     TempFolder temp;
     std::vector<std::string> list{"earlier"};
-    FindTreeFiles(list, temp.path() + "/missing", kMask);
+    FindTreeFiles(list, temp.Path() + "/missing", kMask);
     EXPECT_EQ(list, std::vector<std::string>{"earlier"});
 }
 
 TEST(FindTreeFiles, GoesOnPastAFolderThatCannotBeRead) {
     TempFolder temp;
-    temp.File("tree/gone/g.aldf");
-    temp.File("tree/gone/deeper/d.aldf");
-    temp.File("tree/keep/k.aldf");
-    temp.File("tree/r.aldf");
-    const std::string root = temp.path() + "/tree";
+    temp.MakeFile("tree/gone/g.aldf");
+    temp.MakeFile("tree/gone/deeper/d.aldf");
+    temp.MakeFile("tree/keep/k.aldf");
+    temp.MakeFile("tree/r.aldf");
+    const std::string root = temp.Path() + "/tree";
     std::error_code noLinks;
-    fs::create_directory_symlink(temp.path() + "/nowhere", root + "/dangling", noLinks);
+    fs::create_directory_symlink(temp.Path() + "/nowhere", root + "/dangling", noLinks);
 
     // The folder disappears between being listed by its parent and being searched.
     FindTreeOptions options;
@@ -282,9 +282,9 @@ TEST(FindTreeFiles, GoesOnPastAFolderThatCannotBeRead) {
 
 TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
     TempFolder temp;
-    temp.File("tree/a.aldf");
-    temp.File("tree/loop/b.aldf");
-    const std::string root = temp.path() + "/tree";
+    temp.MakeFile("tree/a.aldf");
+    temp.MakeFile("tree/loop/b.aldf");
+    const std::string root = temp.Path() + "/tree";
     std::error_code error;
     fs::create_directory_symlink(root, root + "/loop/back", error);
     if (error) {
@@ -309,7 +309,7 @@ TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
 TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
     TempFolder temp;
     MakeTree(temp);
-    const std::string root = temp.path() + "/tree";
+    const std::string root = temp.Path() + "/tree";
     Expected expected;
     ExpectedWalk(root, root + kSep, expected);
     ASSERT_GT(expected.folders.size(), 3U);

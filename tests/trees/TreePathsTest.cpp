@@ -1,6 +1,6 @@
 #include "trees/TreePaths.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,19 +87,19 @@ TEST(FileNamePart, TakesTextAfterTheLastSeparatorOfTheStyle) {
 
 TEST(IsAldfaerFolder, NeedsBothFilesAsFiles) {
     TempFolder temp;
-    const std::string good = temp.Folder("good");
-    temp.File("good/Aldfaer.exe");
-    temp.File("good/Aldfaer.ini");
-    const std::string noIni = temp.Folder("noini");
-    temp.File("noini/Aldfaer.exe");
-    const std::string noExe = temp.Folder("noexe");
-    temp.File("noexe/Aldfaer.ini");
-    const std::string exeFolder = temp.Folder("exefolder");
-    temp.Folder("exefolder/Aldfaer.exe");
-    temp.File("exefolder/Aldfaer.ini");
-    const std::string iniFolder = temp.Folder("inifolder");
-    temp.File("inifolder/Aldfaer.exe");
-    temp.Folder("inifolder/Aldfaer.ini");
+    const std::string good = temp.MakeFolder("good");
+    temp.MakeFile("good/Aldfaer.exe");
+    temp.MakeFile("good/Aldfaer.ini");
+    const std::string noIni = temp.MakeFolder("noini");
+    temp.MakeFile("noini/Aldfaer.exe");
+    const std::string noExe = temp.MakeFolder("noexe");
+    temp.MakeFile("noexe/Aldfaer.ini");
+    const std::string exeFolder = temp.MakeFolder("exefolder");
+    temp.MakeFolder("exefolder/Aldfaer.exe");
+    temp.MakeFile("exefolder/Aldfaer.ini");
+    const std::string iniFolder = temp.MakeFolder("inifolder");
+    temp.MakeFile("inifolder/Aldfaer.exe");
+    temp.MakeFolder("inifolder/Aldfaer.ini");
 
     struct Case {
         std::string folder;
@@ -115,7 +115,7 @@ TEST(IsAldfaerFolder, NeedsBothFilesAsFiles) {
         {noExe, false},
         {exeFolder, false},
         {iniFolder, false},
-        {temp.path() + "/missing", false},
+        {temp.Path() + "/missing", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -126,34 +126,34 @@ TEST(IsAldfaerFolder, NeedsBothFilesAsFiles) {
 
 TEST(AldfaerIniProgram, RecentAndHistoryWithExistingFilesInKeyOrder) {
     TempFolder temp;
-    const std::string a = temp.File("trees/a.aldf");
-    const std::string b = temp.File("trees/b.aldf");
-    const std::string c = temp.File("trees/c.aldf");
-    const std::string d = temp.File("trees/d.aldf");
-    const std::string gone = temp.path() + "/trees/gone.aldf";
-    const std::string folder = temp.Folder("trees/folder.aldf");
-    const std::string iniProgram = temp.File("Aldfaer.iniprogram", "[Main]\r\n"
-                                                                   "Recent=" +
-                                                                       gone +
-                                                                       "\r\n"
-                                                                       "[Path]\r\n"
-                                                                       "FileHistory2=" +
-                                                                       b +
-                                                                       "\r\n"
-                                                                       "FileHistory0=" +
-                                                                       a +
-                                                                       "\r\n"
-                                                                       "FileHistory1=" +
-                                                                       gone +
-                                                                       "\r\n"
-                                                                       "FileHistory3=" +
-                                                                       folder +
-                                                                       "\r\n"
-                                                                       "FileHistory9=" +
-                                                                       c +
-                                                                       "\r\n"
-                                                                       "FileHistory10=" +
-                                                                       d + "\r\n");
+    const std::string a = temp.MakeFile("trees/a.aldf");
+    const std::string b = temp.MakeFile("trees/b.aldf");
+    const std::string c = temp.MakeFile("trees/c.aldf");
+    const std::string d = temp.MakeFile("trees/d.aldf");
+    const std::string gone = temp.Path() + "/trees/gone.aldf";
+    const std::string folder = temp.MakeFolder("trees/folder.aldf");
+    const std::string iniProgram = temp.MakeFile("Aldfaer.iniprogram", "[Main]\r\n"
+                                                                       "Recent=" +
+                                                                           gone +
+                                                                           "\r\n"
+                                                                           "[Path]\r\n"
+                                                                           "FileHistory2=" +
+                                                                           b +
+                                                                           "\r\n"
+                                                                           "FileHistory0=" +
+                                                                           a +
+                                                                           "\r\n"
+                                                                           "FileHistory1=" +
+                                                                           gone +
+                                                                           "\r\n"
+                                                                           "FileHistory3=" +
+                                                                           folder +
+                                                                           "\r\n"
+                                                                           "FileHistory9=" +
+                                                                           c +
+                                                                           "\r\n"
+                                                                           "FileHistory10=" +
+                                                                           d + "\r\n");
 
     // The recent tree is taken as it stands, even when its file is gone.
     EXPECT_EQ(ReadRecentTree(iniProgram), gone);
@@ -162,7 +162,7 @@ TEST(AldfaerIniProgram, RecentAndHistoryWithExistingFilesInKeyOrder) {
 
 TEST(AldfaerIniProgram, MissingFileGivesNothing) {
     TempFolder temp;
-    const std::string missing = temp.path() + "/Aldfaer.iniprogram";
+    const std::string missing = temp.Path() + "/Aldfaer.iniprogram";
     EXPECT_EQ(ReadRecentTree(missing), "");
     EXPECT_TRUE(ReadHistoryTrees(missing).empty());
 }

@@ -1,6 +1,8 @@
 // The Win32 side of the platform layer against the real calls (run under Wine in our builds).
 #include "platform/Platform.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -10,45 +12,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
 namespace fs = std::filesystem;
 using namespace morvane::platform;
+using morvane::test::TempFolder;
 
 namespace {
-
-struct Temp {
-    Temp() {
-        path = (fs::temp_directory_path() / ("w32check-" + std::to_string(GetTickCount64()))).string();
-        fs::create_directories(path);
-    }
-    ~Temp() {
-        std::error_code e;
-        for (auto& p : fs::recursive_directory_iterator(path, e)) {
-            SetFileAttributesW(p.path().wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-        fs::remove_all(path, e);
-    }
-    std::string operator/(const std::string& n) const { return path + "\\" + n; }
-    std::string File(const std::string& n, const std::string& content = "x") const {
-        std::ofstream(*this / n, std::ios::binary) << content;
-        return *this / n;
-    }
-    std::string Folder(const std::string& n) const {
-        fs::create_directories(*this / n);
-        return *this / n;
-    }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (auto& e : fs::directory_iterator(path)) {
-            names.insert(e.path().filename().string());
-        }
-        return names;
-    }
-    std::string path;
-};
 
 HANDLE Hold(const std::string& path, DWORD access, DWORD share) {
     return CreateFileW(fs::path(path).wstring().c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -56,15 +27,15 @@ HANDLE Hold(const std::string& path, DWORD access, DWORD share) {
 }
 
 TEST(Win32, AttributesExistenceFolders) {
-    Temp t;
-    const std::string file = t.File("tree.aldf");
-    const std::string folder = t.Folder("sub");
+    TempFolder t;
+    const std::string file = t.MakeFile("tree.aldf");
+    const std::string folder = t.MakeFolder("sub");
     EXPECT_EQ(GetFileAttributes(file) & 0x3F, kArchive);
     EXPECT_EQ(GetFileAttributes(folder) & kDirectory, kDirectory);
     EXPECT_EQ(GetFileAttributes(t / "missing"), kInvalidAttributes);
     EXPECT_EQ(GetFileAttributes(""), kInvalidAttributes);
     EXPECT_TRUE(FileExists(file));
-    EXPECT_TRUE(FileExists(t.path + "/tree.aldf"));
+    EXPECT_TRUE(FileExists(t.Path() + "/tree.aldf"));
     EXPECT_FALSE(FileExists(folder));
     EXPECT_FALSE(FileExists(t / "missing"));
     EXPECT_FALSE(FileExists(""));
@@ -75,9 +46,9 @@ TEST(Win32, AttributesExistenceFolders) {
     EXPECT_EQ(GetFileAttributes(file) & 0x3F, kArchive);
     EXPECT_FALSE(SetFileAttributes(t / "missing", kArchive));
 
-    EXPECT_TRUE(ForceDirectories(t.path + "/a/b\\c"));
+    EXPECT_TRUE(ForceDirectories(t.Path() + "/a/b\\c"));
     EXPECT_NE(GetFileAttributes(t / "a\\b\\c") & kDirectory, 0U);
-    EXPECT_TRUE(ForceDirectories(t.path + "\\a\\b\\c\\d/e/"));
+    EXPECT_TRUE(ForceDirectories(t.Path() + "\\a\\b\\c\\d/e/"));
     EXPECT_NE(GetFileAttributes(t / "a\\b\\c\\d\\e") & kDirectory, 0U);
     EXPECT_TRUE(ForceDirectories(folder));
     EXPECT_FALSE(ForceDirectories(file));
@@ -86,7 +57,7 @@ TEST(Win32, AttributesExistenceFolders) {
 
     FolderId a, b, c;
     ASSERT_TRUE(GetFolderId(folder, a));
-    ASSERT_TRUE(GetFolderId(t.path + "/sub/", b));
+    ASSERT_TRUE(GetFolderId(t.Path() + "/sub/", b));
     ASSERT_TRUE(GetFolderId(t / "a", c));
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a == c);
@@ -94,12 +65,12 @@ TEST(Win32, AttributesExistenceFolders) {
 }
 
 TEST(Win32, SearchFilterAndTimes) {
-    Temp t;
+    TempFolder t;
     for (const char* n : {"a.aldf", "B.ALDF", "c.ald", "d.txt", "hid.aldf", "sys.aldf"}) {
-        t.File(n);
+        t.MakeFile(n);
     }
-    t.Folder("sub.ald");
-    t.Folder("hidsub");
+    t.MakeFolder("sub.ald");
+    t.MakeFolder("hidsub");
     ASSERT_TRUE(SetFileAttributes(t / "hid.aldf", kArchive | kHidden));
     ASSERT_TRUE(SetFileAttributes(t / "sys.aldf", kArchive | kSystem));
     ASSERT_TRUE(SetFileAttributes(t / "hidsub", kDirectory | kHidden));
@@ -124,7 +95,7 @@ TEST(Win32, SearchFilterAndTimes) {
     };
     using S = std::set<std::string>;
     EXPECT_EQ(names(t / "*.ald*", 0x1ED), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf"}));
-    EXPECT_EQ(names(t.path + "/*.ALD*", 0x1ED), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf"}));
+    EXPECT_EQ(names(t.Path() + "/*.ALD*", 0x1ED), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf"}));
     EXPECT_EQ(names(t / "*.ald*", 0x1FF), (S{"a.aldf", "B.ALDF", "c.ald", "sys.aldf", "hid.aldf", "sub.ald"}));
     EXPECT_EQ(names(t / "*.ald*", 0x1E9), (S{"a.aldf", "B.ALDF", "c.ald"})); // no system
     EXPECT_EQ(names(t / "*.*", 0x1FF),
@@ -136,7 +107,7 @@ TEST(Win32, SearchFilterAndTimes) {
     EXPECT_EQ(names(t / "sub.ald", 0x1FF), (S{"sub.ald"}));
     EXPECT_EQ(names(t / "missing.aldf", 0x1FF), S{});
     EXPECT_EQ(names(t / "nothere\\*.*", 0x1FF), S{});
-    EXPECT_EQ(names(t.path + "\\", 0x1FF), S{});
+    EXPECT_EQ(names(t.Path() + "\\", 0x1FF), S{});
 
     const auto all = search(t / "*.*", 0x1FF);
     EXPECT_EQ(all.at("c.ald").attributes & 0x3F, kArchive | kReadOnly);
@@ -205,11 +176,11 @@ TEST(Win32, LocalTimeUsesTheBiasInForce) {
 }
 
 TEST(Win32, ReadWholeFile) {
-    Temp t;
+    TempFolder t;
     const std::string bytes("\xEF\xBB\xBF"
                             "a\r\nb\0c",
                             9);
-    const std::string file = t.File("s.ini", bytes);
+    const std::string file = t.MakeFile("s.ini", bytes);
     std::string got = "old";
     EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
     EXPECT_EQ(got, bytes);
@@ -217,8 +188,8 @@ TEST(Win32, ReadWholeFile) {
     EXPECT_EQ(ReadWholeFile(t / "missing.ini", got), ReadResult::Missing);
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(ReadWholeFile(t / "nodir\\missing.ini", got), ReadResult::Missing);
-    EXPECT_EQ(ReadWholeFile(t.path, got), ReadResult::Failed);
-    EXPECT_EQ(ReadWholeFile(t.File("empty.ini", ""), got), ReadResult::Ok);
+    EXPECT_EQ(ReadWholeFile(t.Path(), got), ReadResult::Failed);
+    EXPECT_EQ(ReadWholeFile(t.MakeFile("empty.ini", ""), got), ReadResult::Ok);
     EXPECT_TRUE(got.empty());
     // Held open for writing by another program: our read denies writing, so it fails.
     HANDLE h = Hold(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -232,19 +203,19 @@ TEST(Win32, ReadWholeFile) {
 }
 
 TEST(Win32, ReplaceFileContents) {
-    Temp t;
+    TempFolder t;
     const std::string file = t / "Morvane.ini";
     EXPECT_TRUE(ReplaceFileContents(file, "first\r\n"));
     std::string got;
     ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
     EXPECT_EQ(got, "first\r\n");
-    EXPECT_TRUE(ReplaceFileContents(t.path + "/Morvane.ini", std::string(200000, 'y')));
+    EXPECT_TRUE(ReplaceFileContents(t.Path() + "/Morvane.ini", std::string(200000, 'y')));
     ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
     EXPECT_EQ(got, std::string(200000, 'y'));
     EXPECT_TRUE(ReplaceFileContents(file, ""));
     ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
     EXPECT_TRUE(got.empty());
-    EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini"}));
+    EXPECT_EQ(t.Listing(), "Morvane.ini;");
 
     EXPECT_TRUE(ReplaceFileContents(file, "kept"));
     // Held open by a program that shares nothing: the old file stays, no temporary left.
@@ -254,14 +225,14 @@ TEST(Win32, ReplaceFileContents) {
     CloseHandle(h);
     ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
     EXPECT_EQ(got, "kept");
-    EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini"}));
+    EXPECT_EQ(t.Listing(), "Morvane.ini;");
 
-    t.Folder("dir");
+    t.MakeFolder("dir");
     EXPECT_FALSE(ReplaceFileContents(t / "dir", "x"));
     EXPECT_FALSE(ReplaceFileContents(t / "nodir\\x.ini", "x"));
-    EXPECT_FALSE(ReplaceFileContents(t.path + "\\", "x"));
+    EXPECT_FALSE(ReplaceFileContents(t.Path() + "\\", "x"));
     EXPECT_FALSE(ReplaceFileContents("", "x"));
-    EXPECT_EQ(t.Names(), (std::set<std::string>{"Morvane.ini", "dir"}));
+    EXPECT_EQ(t.Listing(), "Morvane.ini;dir;");
 
     // Non-ASCII names survive the trip through UTF-16.
     const std::string name = t / "Fr\xC3\xA9"

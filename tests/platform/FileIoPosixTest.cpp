@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 
-#include "TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/PosixFiles.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +22,11 @@ namespace morvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ModeOf;
 using test::ReadBytes;
+using test::TempFolder;
 using test::WriteBytes;
 using namespace std::string_literals;
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 const char* Name(ReadResult r) {
     switch (r) {
@@ -43,7 +41,7 @@ const char* Name(ReadResult r) {
 }
 
 TEST(FileIoPosix, ReadWholeFile) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string content = "a\r\n\0b\xFF"s;
     WriteBytes(dir / "file", content);
     WriteBytes(dir / "empty", "");
@@ -62,7 +60,7 @@ TEST(FileIoPosix, ReadWholeFile) {
         {dir / "file", ReadResult::Ok, content},
         {dir / "link", ReadResult::Ok, content},
         {dir / "back\\slash", ReadResult::Ok, content},
-        {(dir.path().string() + "\\file"), ReadResult::Missing, ""}, // a backslash does not separate
+        {dir.Path() + "\\file", ReadResult::Missing, ""}, // a backslash does not separate
         {dir / "empty", ReadResult::Ok, ""},
         {dir / "missing", ReadResult::Missing, ""},
         {dir / "missing/file", ReadResult::Missing, ""},
@@ -81,7 +79,7 @@ TEST(FileIoPosix, ReadWholeFile) {
 }
 
 TEST(FileIoPosix, ReplaceCreatesANewFileWithTheUsualMode) {
-    test::TempDir dir;
+    TempFolder dir;
     const mode_t mask = umask(022);
     // The backslash is part of the new file's name.
     EXPECT_TRUE(ReplaceFileContents(dir / "Mor\\vane.ini", "abc"));
@@ -92,7 +90,7 @@ TEST(FileIoPosix, ReplaceCreatesANewFileWithTheUsualMode) {
 }
 
 TEST(FileIoPosix, ReplaceKeepsPermissionBitsAndOwner) {
-    test::TempDir dir;
+    TempFolder dir;
     const std::string path = dir / "s.ini";
     WriteBytes(path, "old content that is longer");
     chmod(path.c_str(), 0640);
@@ -122,7 +120,7 @@ TEST(FileIoPosix, ReplaceThroughALinkReplacesTheFileItNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempDir dir;
+        TempFolder dir;
         fs::create_directory(dir / "real");
         const std::string target = dir / "real/s.ini";
         if (c.targetExists) {
@@ -143,7 +141,7 @@ TEST(FileIoPosix, ReplaceThroughALinkReplacesTheFileItNames) {
 }
 
 TEST(FileIoPosix, FailedReplaceReportsFalse) {
-    test::TempDir dir;
+    TempFolder dir;
     WriteBytes(dir / "plain", "p");
     fs::create_directory(dir / "folder");
     fs::create_symlink("loop", dir / "loop");
@@ -245,7 +243,7 @@ TEST(FileIoPosix, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
     int locksThatHeld = 0;
     for (const Lock how : {Lock::WriteBits, Lock::Immutable}) {
         SCOPED_TRACE(how == Lock::WriteBits ? "write bits off" : "immutable folder");
-        test::TempDir dir;
+        TempFolder dir;
         fs::create_directory(dir / "locked");
         const std::string path = dir / "locked/s.ini";
         WriteBytes(path, "old content that is longer");
