@@ -53,6 +53,9 @@ void MainFormTest::SetUp() {
 void MainFormTest::TearDown() {
     form.reset();
     dialogs::SetMessageRecorder({});
+    // By bytes: QTemporaryDir cannot remove a name that is no valid UTF-8, which some tests make.
+    std::error_code ignored;
+    std::filesystem::remove_all(temp.path().toStdString(), ignored);
 }
 
 std::string MainFormTest::SettingsFile() const {
