@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -123,6 +124,9 @@ TEST_F(MainFormTest, DesignGeometryIsScaledAndCaptionFontsStayOnTheCaptions) {
         EXPECT_EQ(g.group->font().pixelSize(), FromDesign(17));
     }
     EXPECT_EQ(ui.centralwidget->size(), QSize(FromDesign(527), FromDesign(516)));
+    // The program's picture is compiled in, and the window carries it.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/morvane.png")));
+    EXPECT_FALSE(form->windowIcon().availableSizes().isEmpty());
 
     const QRect close = ui.btnClose->geometry();
     EXPECT_EQ(close.size(), QSize(FromDesign(94), FromDesign(33)));
