@@ -59,8 +59,9 @@ enum class FindDetail { Full, KindsOnly };
 // Directory enumeration by wildcard, with the attribute filter of the classic FindFirst:
 // an entry is skipped when it carries one of hidden, system, volume label or directory
 // that is absent from `attributeMask`; no other bit ever causes a skip.
-// The pattern is a folder plus a wildcard name, matched as WildcardMatch does (Windows matches
-// short 8.3 names too). Entries come in the order the OS gives them, "." and ".." included.
+// The pattern is a folder plus a wildcard name: on POSIX matched by WildcardMatch, on Windows by the
+// OS itself (which also matches short 8.3 names). Entries come in the order the OS gives them, "."
+// and ".." included.
 class DirSearch {
 public:
     DirSearch();
