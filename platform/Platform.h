@@ -161,4 +161,10 @@ char PathSeparator();
 enum class PathStyle { Windows, Posix };
 PathStyle NativePathStyle();
 
+// Where the name starts in a path of the style: just after the last character that ends a folder;
+// 0 when there is none.
+std::size_t FileNameStart(std::string_view path, PathStyle style);
+// The separator the style joins folders and names with: '\' for Windows, '/' for Posix.
+char SeparatorOf(PathStyle style);
+
 } // namespace morvane::platform
