@@ -23,8 +23,8 @@ using TDateTime = double;
 using PackedFileDate = std::int32_t;
 using platform::FileTime;
 
-constexpr TDateTime kFirstDate = 1.0;          // 31 December 1899
-constexpr TDateTime kLastDay = 2958465.0;      // 31 December 9999
+constexpr TDateTime kFirstDate = 1.0;     // 31 December 1899
+constexpr TDateTime kLastDay = 2958465.0; // 31 December 9999
 
 struct DateFields {
     std::uint16_t year = 0, month = 0, day = 0;
