@@ -59,8 +59,9 @@ enum class FindDetail { Full, KindsOnly };
 // Directory enumeration by wildcard, with the attribute filter of the classic FindFirst:
 // an entry is skipped when it carries one of hidden, system, volume label or directory
 // that is absent from `attributeMask`; no other bit ever causes a skip.
-// The pattern is a folder plus a wildcard name, matched as WildcardMatch does (Windows matches
-// short 8.3 names too). Entries come in the order the OS gives them, "." and ".." included.
+// The pattern is a folder plus a wildcard name: on POSIX matched by WildcardMatch, on Windows by the
+// OS itself (which also matches short 8.3 names). Entries come in the order the OS gives them, "."
+// and ".." included.
 class DirSearch {
 public:
     DirSearch();
@@ -159,5 +160,11 @@ char PathSeparator();
 // Posix: only '/' does. Core code that splits paths takes a style, so both can be tested anywhere.
 enum class PathStyle { Windows, Posix };
 PathStyle NativePathStyle();
+
+// Where the name starts in a path of the style: just after the last character that ends a folder;
+// 0 when there is none.
+std::size_t FileNameStart(std::string_view path, PathStyle style);
+// The separator the style joins folders and names with: '\' for Windows, '/' for Posix.
+char SeparatorOf(PathStyle style);
 
 } // namespace morvane::platform

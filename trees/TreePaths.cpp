@@ -11,11 +11,6 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// Where each style lets a folder end.
-const char* FolderEnds(platform::PathStyle style) {
-    return style == platform::PathStyle::Windows ? "\\/:" : "/";
-}
-
 } // namespace
 
 bool IsAldfaerFolder(const std::string& folder) {
@@ -43,14 +38,12 @@ std::vector<std::string> ReadHistoryTrees(const std::string& iniProgramFile) {
 }
 
 std::string TreeFolderOf(const std::string& path, platform::PathStyle style) {
+    std::size_t keep = platform::FileNameStart(path, style);
     if (style == platform::PathStyle::Posix) {
         // Keeping the slash itself gives "/" for a tree in the root, where dropping and appending
         // one would give "//"; without a slash the search starts at the root.
-        const std::size_t last = path.rfind('/');
-        return last == std::string::npos ? std::string("/") : path.substr(0, last + 1);
+        return keep == 0 ? std::string("/") : path.substr(0, keep);
     }
-    const std::size_t last = path.find_last_of(FolderEnds(style));
-    std::size_t keep = last == std::string::npos ? 0 : last + 1;
     // Drop the separator before the file name, but not one that makes a root ("D:\", "\\").
     if (keep > 1 && IsSeparator(path[keep - 1]) && !IsSeparator(path[keep - 2]) && path[keep - 2] != ':') {
         --keep;
@@ -61,8 +54,7 @@ std::string TreeFolderOf(const std::string& path, platform::PathStyle style) {
 }
 
 std::string FileNamePart(const std::string& path, platform::PathStyle style) {
-    const std::size_t last = path.find_last_of(FolderEnds(style));
-    return last == std::string::npos ? path : path.substr(last + 1);
+    return path.substr(platform::FileNameStart(path, style));
 }
 
 } // namespace morvane

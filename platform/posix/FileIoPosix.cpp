@@ -1,6 +1,7 @@
 // Whole-file read and one-step replace on POSIX, with an in-place save where no file can be put beside the target.
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixPaths.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,19 +14,6 @@
 namespace morvane::platform {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Follows symbolic links to the file they name, so a save replaces that file and keeps the link.
 // A dangling link gives the path it points to, which the save then creates.
@@ -64,7 +52,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Creates a new file next to `target` with a name no one else uses; -1 when that is not possible.
 int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPath) {
     // Keep the temporary name within NAME_MAX even for a long target name.
-    std::string stem = "." + NameOf(target).substr(0, 200) + ".tmp";
+    const std::string stem = "." + std::string(NameOf(target).substr(0, 200)) + ".tmp";
     const std::string folder = FolderOf(target);
     auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                 (static_cast<unsigned long long>(getpid()) << 32);

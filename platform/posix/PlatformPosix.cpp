@@ -4,6 +4,7 @@
 #include "platform/Matching.h"
 #include "platform/MountInfo.h"
 #include "platform/Platform.h"
+#include "platform/posix/PosixPaths.h"
 
 #include <cerrno>
 #include <climits>
@@ -262,9 +263,7 @@ DirSearch::~DirSearch() = default;
 bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, FindData& out, FindDetail detail) {
     Impl& impl = *impl_;
     impl.CloseDir();
-    const auto slash = pattern.rfind('/');
-    const std::string_view namePattern =
-        slash == std::string::npos ? std::string_view(pattern) : std::string_view(pattern).substr(slash + 1);
+    const std::string_view namePattern = NameOf(pattern);
     if (namePattern.empty()) {
         return false;
     }
@@ -287,16 +286,8 @@ bool DirSearch::First(const std::string& pattern, std::uint32_t attributeMask, F
         return true;
     }
 
-    std::string folder;
-    if (slash == std::string::npos) {
-        folder = ".";
-    } else if (slash == 0) {
-        folder = "/";
-    } else {
-        folder = pattern.substr(0, slash);
-    }
     impl.namePattern.assign(namePattern);
-    impl.dir = opendir(folder.c_str());
+    impl.dir = opendir(FolderOf(pattern).c_str());
     if (impl.dir == nullptr) {
         return false;
     }
