@@ -115,7 +115,6 @@ void TMainForm::btnReopenStamboomClick() {
 void TMainForm::FillTreeList() {
     QComboBox* combo = ui_->cbStambomen;
     std::vector<std::string> found;
-    combo->clear();
     if (ui_->mnSelected->isChecked()) {
         found = morvane::ReadHistoryTrees(IniProgramFile);
         combo->setToolTip(kHistoryHint);
@@ -124,8 +123,9 @@ void TMainForm::FillTreeList() {
         morvane::SearchTreesWithProgress(this, found, TreeFolder);
         combo->setToolTip(kAllTreesHint);
     }
-    // Filled from code: only the user's choice (activated) runs cbStambomenChange. Each entry keeps
-    // its path's bytes beside the text shown.
+    // A new model replaces every entry at once (the old one goes with it), so the old list is not
+    // emptied first. Filled from code: only the user's choice (activated) runs cbStambomenChange.
+    // Each entry keeps its path's bytes beside the text shown.
     auto* model = new QStandardItemModel(static_cast<int>(found.size()), 1, combo);
     for (std::size_t i = 0; i < found.size(); ++i) {
         auto* item = new QStandardItem(ShownText(found[i]));
