@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the core and its GoogleTest tests for 64-bit Windows with MinGW-w64 and runs every test
-# program under Wine, so the Win32 platform layer meets the real calls. Installs what it needs.
+# program under Wine, so the Win32 platform layer meets the real calls. Before that it compiles the
+# program's Windows resources (packaging/morvane.rc) and checks what ends up in a program file.
+# Installs what it needs.
 #
 #   scripts/test-win32.sh            build in build-win32/ and run
 #   MORVANE_WINE_TZ=America/New_York scripts/test-win32.sh    run in another time zone
 #   MORVANE_JOBS=2 scripts/test-win32.sh                       at most 2 compile jobs (default: one per processor)
 #
-# Exits non-zero when a build step fails, a test fails, a test program crashes or no test ran.
+# Exits non-zero when a build step fails, the resources lack a part, a test fails, a test program
+# crashes or no test ran.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +17,8 @@ build="$root/build-win32"
 jobs="${MORVANE_JOBS:-$(nproc)}"
 
 # --- Tools -------------------------------------------------------------------------------------
-bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest
+bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine64 googletest libxml2-utils
 
 wine="$(command -v wine64 || true)"
 if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
@@ -26,6 +30,37 @@ if [ -z "$wine" ] || [ -z "$wineserver" ]; then
 fi
 
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+
+# --- The program's Windows resources -------------------------------------------------------------
+# Qt is not there for MinGW on Debian, so the program itself is not cross-built; its resources are
+# compiled and linked into an empty program, and read back from that program's .rsrc section.
+echo "== Compiling the program's Windows resources"
+resources="$build/resources"
+mkdir -p "$resources"
+# Windows refuses to start a program whose manifest is not well-formed XML.
+xmllint --noout "$root/packaging/morvane.manifest"
+x86_64-w64-mingw32-windres -O coff -i "$root/packaging/morvane.rc" -o "$resources/morvane.rc.o"
+mingw_cc="$(command -v x86_64-w64-mingw32-gcc-posix || command -v x86_64-w64-mingw32-gcc)"
+printf 'int main(void) { return 0; }\n' >"$resources/empty.c"
+"$mingw_cc" -static -o "$resources/empty.exe" "$resources/empty.c" "$resources/morvane.rc.o"
+x86_64-w64-mingw32-windres -i "$resources/empty.exe" -O rc -o "$resources/empty.rc"
+version="$(sed -n 's/^project(Morvane VERSION \([0-9]*\)\.\([0-9]*\).*/\1.\2/p' "$root/CMakeLists.txt")"
+missing=()
+x86_64-w64-mingw32-objdump -p "$resources/empty.exe" >"$resources/empty.headers"
+grep -qF 'Resource Directory [.rsrc]' "$resources/empty.headers" || missing+=("a resource directory")
+for want in '14 /* RT_GROUP_ICON */' '/* Has 7 elements.  */' \
+    '1 VERSIONINFO' " FILEVERSION ${version/./, }, 0, 0" " PRODUCTVERSION ${version/./, }, 0, 0" \
+    "VALUE \"ProductVersion\", \"$version\"" 'VALUE "ProductName", "Morvane"' \
+    'VALUE "OriginalFilename", "Morvane.exe"' 'VALUE "Translation", 0x413, 1200' \
+    '1 24 /* RT_MANIFEST */' '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>'; do
+    grep -qF -- "$want" "$resources/empty.rc" || missing+=("$want")
+done
+if ((${#missing[@]})); then
+    echo "test-win32: the program's resources (read back into $resources/empty.rc) lack:" >&2
+    printf '    %s\n' "${missing[@]}" >&2
+    exit 1
+fi
+echo "Resources: icon group of 7 sizes, version $version, manifest with per-monitor DPI awareness"
 
 # --- GoogleTest for the target: Debian ships its source only ------------------------------------
 gtest_prefix="$build/googletest"
