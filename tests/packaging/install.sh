@@ -47,7 +47,9 @@ for size in 16 24 32 48 64 128 256; do
     # A PNG's width and height are the two big-endian words after its 8-byte signature and IHDR's header.
     read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
         awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
-    [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "${size}x${size}/apps/$icon_name.png is ${width}x${height}"
+    if [ "$width" != "$size" ] || [ "$height" != "$size" ]; then
+        fail "${size}x${size}/apps/$icon_name.png is ${width}x${height}"
+    fi
 done
 
 if ((failures)); then exit 1; fi
