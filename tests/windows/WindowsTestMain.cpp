@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // As the program does: the pictures are in a static library.
+    // As the program does: pictures and help pages are in a static library.
     Q_INIT_RESOURCE(morvane);
+    Q_INIT_RESOURCE(help);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
