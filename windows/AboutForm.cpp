@@ -32,13 +32,11 @@ const char* const kDescription =
     "synchroniseren.</p>";
 
 const char* const kQtDescription =
-    "<p style=\"font-family:'Segoe UI'; font-size:10pt;\"><b>Qt</b> is a cross-platform framework for building "
-    "applications with graphical user interfaces. It is written in C++ and lets one source code run on Windows, "
-    "Linux, macOS, Android and embedded systems, looking and behaving as a native program on each of them. "
-    "Besides its widgets it brings its own modules for networking, files, text, threads and much more.</p>"
-    "<p style=\"font-family:'Segoe UI'; font-size:10pt;\">Qt was first released in 1995 by the Norwegian company "
-    "Trolltech. Today it is developed by The Qt Company together with the Qt Project, and it is available under "
-    "open-source licences as well as a commercial one.</p>"
+    "<p style=\"font-family:'Segoe UI'; font-size:10pt;\"><b>Qt</b> is a cross-platform framework for "
+    "applications with graphical user interfaces, written in C++. One source code runs on Windows, Linux, macOS "
+    "and other systems and looks native on each. Qt was first released in 1995 by the Norwegian company "
+    "Trolltech; today The Qt Company and the Qt Project develop it, under open-source and commercial "
+    "licences.</p>"
     "<p style=\"font-family:'Segoe UI'; font-size:10pt; font-style:italic;\">Source: Wikipedia, the free "
     "encyclopedia, article \"Qt (software)\".</p>";
 
@@ -50,6 +48,11 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     morvane::ScaleFromDesign(this);
     setFixedSize(size());
+    // The window's font, 15 design pixels high, is set after scaling: ScaleFromDesign would scale the
+    // inherited pixel size once more in every widget below the window.
+    QFont windowFont = font();
+    windowFont.setPixelSize(morvane::FromDesign(15));
+    setFont(windowFont);
 
     SetTextColor(ui_->BCLabel1, QPalette::WindowText, QColor(223, 0, 0));
     auto* shadow = new QGraphicsDropShadowEffect(ui_->BCLabel1);

@@ -44,6 +44,7 @@ THelpForm::THelpForm(std::string configFile, QWidget* parent)
                                                        {ui_->RichMemo2, QStringLiteral("wijzigingen.html")}};
     for (const auto& [memo, name] : pages) {
         memo->setHtml(HelpPage(name));
+        memo->document()->setDocumentMargin(morvane::FromDesign(8));
         // A selection is only shown while the page has the focus.
         QPalette palette = memo->palette();
         palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
