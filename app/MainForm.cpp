@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 using morvane::TIniFile;
 namespace platform = morvane::platform;
@@ -113,6 +114,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
         connect(singleInstance, &morvane::SingleInstance::otherInstance, this, &TMainForm::ReportSecondStart);
     }
     FormCreate();
+    CreateCompanions();
 }
 
 TMainForm::~TMainForm() {
@@ -141,12 +143,6 @@ void TMainForm::ConnectSignals() {
     ui_->stLastDatabaseName->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TMainForm::IdleUpdate);
-
-    // Their commands come with the shell helper and the companion windows.
-    for (QAction* later : {ui_->mnOpenConfigFolder, ui_->mnOpenAlfaerFolder, ui_->mnOpenStamboomFolder, ui_->MenuItem1,
-                           ui_->MenuItem2}) {
-        later->setEnabled(false);
-    }
 }
 
 void TMainForm::FormCreate() {
@@ -245,6 +241,23 @@ void TMainForm::ApplyView(bool compact) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != nullptr && watched == static_cast<QObject*>(windowHandle())) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->isAutoRepeat()) {
+                // Held down: one release counts, the last.
+            } else if (event->type() == QEvent::KeyPress) {
+                keysPressedHere_.insert(key->key());
+            } else if (keysPressedHere_.remove(key->key())) {
+                FormKeyUp(key->key(), key->modifiers());
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Keys held while another window took the keyboard are released there.
+            keysPressedHere_.clear();
+        }
+        // Never consumed: the control with the focus still gets the key.
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched == ui_->edAldMap && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window. Its members are defined in one file per concern:
-//   app/MainForm.cpp               start-up, exit, view switch, keys, drops, second start
+//   app/MainForm.cpp               start-up, exit, view switch, drops, second start
+//   app/MainFormCommands.cpp       menu commands, keys, companion windows and their placement
 //   trees/MainFormTrees.cpp        Aldfaer folder, last-used tree, tree list
 //   filetime/MainFormFileTime.cpp  time display, reset, manual date entry
 //
@@ -11,6 +12,7 @@
 #include "filetime/RememberedTime.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -22,6 +24,9 @@ class TMainForm;
 }
 class QAction;
 class QComboBox;
+class TAdresForm;
+class THelpForm;
+class TResetForm;
 namespace morvane {
 class SingleInstance;
 }
@@ -51,9 +56,17 @@ public:
     const morvane::RememberedTime& rememberedTime() const { return remembered_; }
     // Whether "Zet datum terug" is to be enabled at the next idle moment.
     bool resetEnabled() const { return ResetEnabled; }
+    // The settings folder and file.
+    const std::string& configDir() const { return ConfigDir; }
+    const std::string& configFile() const { return ConfigFile; }
+
+    // Puts `companion` against the main window (right of it, or left where the right would pass the
+    // primary screen's width), shows it and brings it to the front.
+    void PlaceBesideMain(QWidget* companion);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -95,6 +108,16 @@ private:
     // View.
     void ApplyView(bool compact);
 
+    // Commands, keys and companion windows.
+    void CreateCompanions();
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void myHelp();
+    void Adressen();
+    void About();
+    void ResetAttr();
+    void OfferReadOnlyRecovery();
+    void OpenFolder(const std::string& folder);
+
     std::unique_ptr<Ui::TMainForm> ui_;
 
     std::string AldfaerMap;
@@ -127,4 +150,12 @@ private:
     bool secondStartDuringStartUp_ = false;
     // The design's full height of the window's client area, in logical pixels.
     int fullHeight_ = 0;
+    // Keys pressed while this window had the keyboard; only their release counts as a key here. A
+    // release whose press closed a message box or a menu is not one.
+    QSet<int> keysPressedHere_;
+
+    // Companion windows: made hidden at start, shown by their commands, owned by this window.
+    THelpForm* HelpForm = nullptr;
+    TAdresForm* AdresForm = nullptr;
+    TResetForm* ResetForm = nullptr;
 };

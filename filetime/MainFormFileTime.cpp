@@ -72,6 +72,7 @@ void TMainForm::ShowFileDateError() {
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Error,
                                   QStringLiteral("Bestandsdatum  kan niet aangepast worden,") + QLatin1Char('\r') +
                                       QStringLiteral("read only of een andere fout"));
+    OfferReadOnlyRecovery();
 }
 
 void TMainForm::ResetTreeDate() {

@@ -4,6 +4,7 @@
 #include "platform/Calendar.h"
 #include "platform/Matching.h"
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 #ifndef NOMINMAX // MinGW's C++ library may have set it already
 #define NOMINMAX
@@ -13,6 +14,7 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
 #include <shlobj.h>
 // The interface's own names; the W calls are used by their full names.
 #undef GetFileAttributes
@@ -539,6 +541,14 @@ char PathSeparator() {
 
 PathStyle NativePathStyle() {
     return PathStyle::Windows;
+}
+
+int ShellOpenNative(std::uintptr_t ownerWindow, const std::string& target) {
+    const std::wstring file = Wide(target);
+    const HINSTANCE result =
+        ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", file.c_str(), L"", L"", SW_SHOWDEFAULT);
+    // Not a real handle: the shell's result code in a handle's clothes.
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(result));
 }
 
 } // namespace morvane::platform

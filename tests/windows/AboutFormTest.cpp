@@ -1,6 +1,6 @@
 #include "windows/AboutForm.h"
 
-#include "UrlRecorder.h"
+#include "tests/app/UrlRecorder.h"
 #include "windows/Links.h"
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using morvane::test::UrlRecorder;
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST(AboutForm, EnterAndEscapeDoNotCloseItOnlyOkDoes) {
     QTimer::singleShot(5000, &about, [&] { about.done(-1); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
     EXPECT_TRUE(openAfterKeys);
-    EXPECT_TRUE(urls.opened.isEmpty()) << urls.opened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(urls.Encoded().isEmpty()) << urls.Encoded().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(AboutForm, ButtonsOpenTheirLinks) {
@@ -111,7 +113,7 @@ TEST(AboutForm, ButtonsOpenTheirLinks) {
         SCOPED_TRACE(c.button);
         UrlRecorder urls;
         QTest::mouseClick(Button(about, c.button), Qt::LeftButton);
-        EXPECT_EQ(urls.opened, QStringList{c.expected});
+        EXPECT_EQ(urls.Encoded(), QStringList{c.expected});
     }
     // The contact link starts a mail with the subject "Morvane 1.0".
     const QString contact = QString::fromUtf8(morvane::links::kContact);

@@ -1,6 +1,6 @@
 #include "windows/AdresForm.h"
 
-#include "UrlRecorder.h"
+#include "tests/app/UrlRecorder.h"
 #include "windows/Credits.h"
 #include "windows/Links.h"
 
@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using morvane::test::UrlRecorder;
 
 namespace {
 
@@ -46,7 +48,7 @@ TEST(AdresForm, OnlyOkHidesIt) {
         }
     }
     EXPECT_TRUE(adres.isVisible());
-    EXPECT_TRUE(urls.opened.isEmpty());
+    EXPECT_TRUE(urls.Encoded().isEmpty());
     QTest::mouseClick(Button(adres, "BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(adres.isVisible());
 }
@@ -75,7 +77,7 @@ TEST(AdresForm, ButtonsOpenTheirLinks) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), c.caption);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(urls.opened, QStringList{c.expected});
+        EXPECT_EQ(urls.Encoded(), QStringList{c.expected});
     }
 }
 

@@ -1,5 +1,6 @@
 // The Win32 side of the platform layer against the real calls (run under Wine in our builds).
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -290,6 +291,14 @@ TEST(Win32, Paths) {
 }
 
 // Near the ends of the file-time range the shift to or from local time must fail, not wrap around.
+TEST(Win32, ShellOpenReportsAMissingTargetAsTheShellDoes) {
+    TempFolder t;
+    const std::string missing = t / "Fr\xC3\xA9d\xC3\xA9rique ontbreekt.aldf";
+    const int result = ShellOpenNative(0, missing);
+    EXPECT_GT(result, 0);
+    EXPECT_LE(result, 32);
+}
+
 TEST(Win32, ShiftOutOfRangeFails) {
     TIME_ZONE_INFORMATION tz;
     GetTimeZoneInformation(&tz);
