@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 
@@ -30,15 +32,27 @@ void ScaleOne(QWidget* w, bool isWindow) {
         const int top = FromDesign(g.top());
         w->setGeometry(left, top, FromDesign(g.left() + g.width()) - left, FromDesign(g.top() + g.height()) - top);
     }
-    // A window description cannot hold pixel font sizes, so they travel as a "fontPixelSize" property
-    // in design units. Only fonts set on this very widget: inherited ones are scaled through the parent.
+}
+
+// A window description cannot hold pixel font sizes, so they travel as a "fontPixelSize" property in
+// design units; fonts set in pixels directly are in design units too. A child's font says its size is
+// set whether it set it or inherited it, so the design size of each is read before any is scaled, and
+// a font that already has its scaled size (one that follows its scaled parent) is left alone: scaling
+// it again would shrink it once per level.
+int DesignPixelSize(const QWidget* w) {
     const QVariant designPx = w->property(kFontPixelSizeProperty);
-    QFont f = w->font();
     if (designPx.isValid()) {
-        f.setPixelSize(std::max(1, FromDesign(designPx.toInt())));
-        w->setFont(f);
-    } else if ((f.resolveMask() & QFont::SizeResolved) && f.pixelSize() > 0) {
-        f.setPixelSize(std::max(1, FromDesign(f.pixelSize())));
+        return designPx.toInt();
+    }
+    const QFont f = w->font();
+    return (f.resolveMask() & QFont::SizeResolved) && f.pixelSize() > 0 ? f.pixelSize() : 0;
+}
+
+void ScaleFont(QWidget* w, int designPixels) {
+    const int scaled = std::max(1, FromDesign(designPixels));
+    if (w->font().pixelSize() != scaled || w->property(kFontPixelSizeProperty).isValid()) {
+        QFont f = w->font();
+        f.setPixelSize(scaled);
         w->setFont(f);
     }
 }
@@ -49,12 +63,24 @@ int FromDesign(int designUnits) {
 }
 
 void ScaleFromDesign(QWidget* window) {
+    std::vector<std::pair<QWidget*, int>> fonts;
+    const auto note = [&fonts](QWidget* w) {
+        if (const int px = DesignPixelSize(w); px > 0) {
+            fonts.emplace_back(w, px);
+        }
+    };
+    note(window);
     ScaleOne(window, true);
     const auto children = window->findChildren<QWidget*>();
     for (QWidget* child : children) {
         if (!child->isWindow()) {
+            note(child);
             ScaleOne(child, false);
         }
+    }
+    // Parents come before their children, so a child that follows its parent has its size by now.
+    for (const auto& [w, px] : fonts) {
+        ScaleFont(w, px);
     }
 }
 

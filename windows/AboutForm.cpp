@@ -46,13 +46,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
     ui_->setupUi(this);
     // A dialog frame without a close box or system menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The window's font is 15 design pixels high; its controls that name no size of their own inherit it.
+    QFont windowFont = font();
+    windowFont.setPixelSize(15);
+    setFont(windowFont);
     morvane::ScaleFromDesign(this);
     setFixedSize(size());
-    // The window's font, 15 design pixels high, is set after scaling: ScaleFromDesign would scale the
-    // inherited pixel size once more in every widget below the window.
-    QFont windowFont = font();
-    windowFont.setPixelSize(morvane::FromDesign(15));
-    setFont(windowFont);
 
     SetTextColor(ui_->BCLabel1, QPalette::WindowText, QColor(223, 0, 0));
     auto* shadow = new QGraphicsDropShadowEffect(ui_->BCLabel1);

@@ -29,7 +29,7 @@ TEST_F(MainFormTest, OnlyTheGroupCaptionsAndTheFolderBoxAreBold) {
     }
     EXPECT_TRUE(QFontInfo(ui.edAldMap->font()).bold());
     // Some of the labels carry a style sheet for their colour; the weight must not come from it.
-    const QList<QLabel*> labels = form->findChildren<QLabel*>();
+    const QList<QLabel*> labels = ui.centralwidget->findChildren<QLabel*>();
     ASSERT_GE(labels.size(), 13);
     for (const QLabel* label : labels) {
         SCOPED_TRACE(label->objectName().toStdString());

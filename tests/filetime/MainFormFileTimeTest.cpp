@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 #include "TimeZone.h"
+#include "windows/ResetForm.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -90,6 +91,8 @@ protected:
         PressEnterInFolderBox();
     }
 
+    // Whether the read-only recovery dialog was offered.
+    bool RecoveryOffered() const { return form->findChild<TResetForm*>()->isVisible(); }
     void ExpectOneFileDateError() {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, dialogs::Kind::Error);
@@ -154,6 +157,18 @@ TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
     EXPECT_TRUE(SameMTime(MTime(tree), before));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
     EXPECT_EQ(Editors(ui), (EditorValues{1, 1, 2001, 1, 1, 1, 0}));
+
+    // Offered once the message is answered; clearing the attribute lets the next reset through.
+    ASSERT_TRUE(RecoveryOffered());
+    const auto* dialog = f.findChild<TResetForm*>();
+    EXPECT_EQ(dialog->frameGeometry().topLeft(),
+              QPoint(f.frameGeometry().x() + f.frameGeometry().width() + 2, f.frameGeometry().y()));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnResetReadOnly"))->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, QStringLiteral("gelukt"));
+    ui.btnReset->click();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
 }
 
 TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTheReset) {
@@ -172,6 +187,8 @@ TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTh
     ExpectOneFileDateError();
     EXPECT_FALSE(std::filesystem::exists(tree));
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
+    // Clearing an attribute cannot help a missing tree.
+    EXPECT_FALSE(RecoveryOffered());
 }
 
 TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
@@ -382,6 +399,7 @@ TEST_F(MainFormFileTimeTest, ApplyingToAReadOnlyTreeIsRefused) {
     ui.btnSet->click();
     ExpectOneFileDateError();
     EXPECT_TRUE(SameMTime(MTime(tree), before));
+    EXPECT_TRUE(RecoveryOffered());
 }
 
 // After a change of folder the remembered time may belong to the previous tree; the reset must not
@@ -421,6 +439,8 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAnUnreadableTreeTouchesNoF
         if (c.exists) {
             EXPECT_TRUE(SameMTime(MTime(b), bBefore));
         }
+        // A writable tree refused for another reason: the attribute is not the trouble.
+        EXPECT_FALSE(RecoveryOffered());
         Finish();
     }
 }
