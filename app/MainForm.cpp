@@ -247,9 +247,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             if (key->isAutoRepeat()) {
                 // Held down: one release counts, the last.
             } else if (event->type() == QEvent::KeyPress) {
-                keysPressedHere_.insert(key->key());
-            } else if (keysPressedHere_.remove(key->key())) {
-                FormKeyUp(key->key(), key->modifiers());
+                keysPressedHere_.insert(key->key(), key->modifiers());
+            } else if (const auto pressed = keysPressedHere_.find(key->key()); pressed != keysPressedHere_.end()) {
+                // A chord counts whichever of its keys is let go first: Ctrl+A is Ctrl+A also when
+                // Ctrl comes up a moment before the A.
+                const Qt::KeyboardModifiers held = pressed.value() | key->modifiers();
+                keysPressedHere_.erase(pressed);
+                FormKeyUp(key->key(), held);
             }
         } else if (event->type() == QEvent::FocusOut) {
             // Keys held while another window took the keyboard are released there.

@@ -12,7 +12,7 @@
 #include "filetime/RememberedTime.h"
 
 #include <QMainWindow>
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -150,9 +150,9 @@ private:
     bool secondStartDuringStartUp_ = false;
     // The design's full height of the window's client area, in logical pixels.
     int fullHeight_ = 0;
-    // Keys pressed while this window had the keyboard; only their release counts as a key here. A
-    // release whose press closed a message box or a menu is not one.
-    QSet<int> keysPressedHere_;
+    // Keys pressed while this window had the keyboard, with the modifiers held at the press; only
+    // their release counts as a key here. A release whose press closed a message box or a menu is not one.
+    QHash<int, Qt::KeyboardModifiers> keysPressedHere_;
 
     // Companion windows: made hidden at start, shown by their commands, owned by this window.
     THelpForm* HelpForm = nullptr;

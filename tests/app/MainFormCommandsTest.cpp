@@ -160,6 +160,15 @@ TEST_F(MainFormCommandsTest, KeysWorkWithTheirModifiersWhereverTheFocusIs) {
     }
 }
 
+TEST_F(MainFormCommandsTest, ChordCountsWhenCtrlIsLetGoBeforeTheLetter) {
+    TMainForm& f = StartShown();
+    QTest::keyPress(f.windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(f.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(f.windowHandle(), Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(f.windowHandle(), Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(Adres()->isVisible());
+}
+
 TEST_F(MainFormCommandsTest, EscapeThatClosedAMessageBoxLeavesTheProgramRunning) {
     TMainForm& f = StartShown();
     // The press went to the box; only the release reaches the main window.

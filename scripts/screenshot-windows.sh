@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Takes screenshots of the companion windows under Xvfb, as a user reaches them: the help window's
+# three pages (F1), the addresses window (Ctrl+A), the about window's two pages (Ctrl+I) and the
+# read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree).
+# Usage: scripts/screenshot-windows.sh [OUTDIR]   (default docs/; needs a built build/app/morvane)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=${1:-docs}
+bin=${MORVANE_BIN:-build/app/morvane}
+work=$(mktemp -d)
+trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+sample=$(bash scripts/make-sample.sh "$work/sample")
+mkdir -m 700 "$work/tmp" "$work/runtime"
+mkdir -p "$out"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+export DISPLAY=$display
+LANG=nl_NL.UTF-8 LC_ALL=nl_NL.UTF-8 XDG_CONFIG_HOME="$sample/config" TMPDIR="$work/tmp" \
+    XDG_RUNTIME_DIR="$work/runtime" MORVANE_TEST_REPORT_GEOMETRY="$work/geometry" "$bin" >/dev/null 2>&1 &
+app_pid=$!
+
+window() { # title pattern -> id of the shown window
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && {
+            echo "$id"
+            return
+        }
+        sleep 0.1
+    done
+    echo "screenshot-windows: no window '$1'; shown are:" >&2
+    for id in $(xdotool search --onlyvisible --class morvane); do echo "  '$(xdotool getwindowname "$id")'" >&2; done
+    exit 1
+}
+shot() { # window id, file name
+    sleep 0.5
+    import -window "$1" "$out/$2"
+    echo "$out/$2"
+}
+click() { # window id, x, y in the window
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    xdotool mousemove 1279 1023
+}
+
+main=$(window '^Morvane 1\.0 \| ')
+xdotool windowfocus --sync "$main"
+
+xdotool key F1
+help=$(window '^Help en meer$')
+shot "$help" help-gebruik.png
+# The tabs, left to right, in the window's own coordinates.
+click "$help" 165 12
+shot "$help" help-synchronisatie.png
+click "$help" 290 12
+shot "$help" help-wijzigingen.png
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+a
+adressen=$(window '^Adressen$')
+shot "$adressen" adressen.png
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+i
+# The about window has no title: it is the one window of the program not seen before.
+for _ in $(seq 100); do
+    about=$(xdotool search --onlyvisible --class morvane | grep -vxE "$main|$help|$adressen" | head -n 1) && break
+    sleep 0.1
+done
+shot "$about" about.png
+click "$about" 160 15
+shot "$about" about-software.png
+xdotool windowfocus --sync "$about"
+xdotool key alt+o
+sleep 1
+
+# A read-only tree refuses the reset; answering the message offers the recovery dialog.
+chmod a-w "$sample/Stambomen/Familie de Vries.aldf"
+read -r x y w h < <(awk '$1 == "btnReset" { print $2, $3, $4, $5 }' "$work/geometry")
+xdotool windowfocus --sync "$main"
+click "$main" $((x + w / 2)) $((y + h / 2))
+xdotool windowfocus --sync "$(window '^Fout$')"
+xdotool key Return
+shot "$(window '^ResetForm$')" resetform.png
