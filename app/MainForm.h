@@ -11,8 +11,8 @@
 
 #include "filetime/RememberedTime.h"
 
-#include <QMainWindow>
 #include <QHash>
+#include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
