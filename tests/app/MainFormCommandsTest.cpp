@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -232,6 +233,22 @@ TEST_F(MainFormCommandsTest, CompanionsGoBesideTheMainWindowAndAreMovedBack) {
     QTest::keyClick(f.windowHandle(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(Adres()->isVisible());
     EXPECT_EQ(Adres()->frameGeometry().topLeft(), QPoint(1400 - Adres()->frameGeometry().width() - 2, 70));
+}
+
+TEST_F(MainFormCommandsTest, HelpOpensOnItsFirstPageThenOnThePageLastChosen) {
+    TMainForm& f = StartShown();
+    f.findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
+    auto* pages = Help()->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    EXPECT_EQ(pages->currentIndex(), 0);
+    pages->setCurrentIndex(1);
+    Help()->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    ASSERT_FALSE(Help()->isVisible());
+
+    Help()->move(5, 500);
+    QTest::keyClick(f.windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_TRUE(Help()->isVisible());
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(Help()->frameGeometry().topLeft(), QPoint(f.frameGeometry().right() + 1 + 2, f.y()));
 }
 
 TEST_F(MainFormCommandsTest, FolderCommandsHandTheirFoldersUnchangedToTheOpener) {
