@@ -80,7 +80,8 @@ void CheckDouble(TDateTime v) {
     const DateFields d = DecodeDate(v);
     const TimeFields t = DecodeTime(v);
     Check(ValidTime(t.hour, t.minute, t.second, t.millisecond), "DecodeTime gave a time out of range", v);
-    if (v > -693'594.0) {
+    // The floor is tested after the half-millisecond rule.
+    if (v + (v > 0 ? kOneMs : -kOneMs) / 2 > -693'594.0) {
         Check(ValidDate(d.year, d.month, d.day) && d.year >= 1 && d.year <= 9999,
               "DecodeDate gave no valid date above its floor", v);
     } else {
