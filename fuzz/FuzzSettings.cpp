@@ -382,6 +382,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         Fail("cannot make a temporary folder");
     }
     g_path = pattern + "/Morvane.ini";
+    static const std::string folder = pattern;
+    std::atexit([] {
+        std::remove(g_path.c_str());
+        rmdir(folder.c_str());
+    });
     return 0;
 }
 
