@@ -81,10 +81,11 @@ TDateTime SafeEncodeDateTime(std::uint16_t year, std::uint16_t month, std::uint1
 }
 
 DateFields DecodeDate(TDateTime value) {
+    value += value > 0 ? kHalfMillisecond : -kHalfMillisecond;
+    // Tested after rounding, so a value that rounds onto the floor decodes as the floor does.
     if (!(value > kDecodeFloor)) { // also NaN
         return {};
     }
-    value += value > 0 ? kHalfMillisecond : -kHalfMillisecond;
     value = std::min(value, kDecodeCeiling);
     const calendar::CivilDate date =
         calendar::CivilFromDays(static_cast<std::int64_t>(std::trunc(value)) + kUnixDayOfDay0);

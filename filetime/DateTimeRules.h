@@ -41,7 +41,8 @@ TDateTime SafeEncodeTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t
 TDateTime SafeEncodeDateTime(std::uint16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t hour,
                              std::uint16_t minute, std::uint16_t second, std::uint16_t millisecond);
 
-// Plain decoding, with the half-millisecond rule; no clamps (a value at or below -693594 gives 0, 0, 0).
+// Plain decoding, with the half-millisecond rule; no clamps (a value at or below -693594 after that
+// rule gives 0, 0, 0).
 DateFields DecodeDate(TDateTime value);
 TimeFields DecodeTime(TDateTime value);
 

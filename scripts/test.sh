@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Morvane twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both builds; then cross-builds the core for
-# Windows and runs its tests under Wine. Exits non-zero on any failure.
-# MORVANE_JOBS sets how many compile and test jobs run at once (default: one per processor).
+# Windows and runs its tests under Wine; last, fuzzes the settings class and the date rules for a
+# bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
+# MORVANE_JOBS sets how many compile and test jobs run at once (default: one per processor);
+# MORVANE_FUZZ_SECONDS how long each fuzz target runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +25,5 @@ echo "== sanitizer build =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF
 echo "== Windows build of the core, its tests under Wine =="
 bash scripts/test-win32.sh
+echo "== fuzzing =="
+MORVANE_JOBS="$jobs" bash scripts/fuzz.sh "${MORVANE_FUZZ_SECONDS:-60}"

@@ -151,6 +151,9 @@ TEST(DateTimeRules, DecodingTablePlainAndClamped) {
         {"1 January 0001", -693593.0, {1, 1, 1}, {1899, 12, 31}, {0, 0, 0, 0}},
         {"at the floor", -693594.0, {0, 0, 0}, {1899, 12, 31}, {0, 0, 0, 0}},
         {"below the floor", -800000.5, {0, 0, 0}, {1899, 12, 31}, {12, 0, 0, 0}},
+        // Rounded by the half-millisecond rule onto the floor: the floor, not 31 December of year 0.
+        {"0.05 ms above the floor (found by fuzzing)", -693593.99999999942, {0, 0, 0}, {1899, 12, 31}, {0, 0, 0, 0}},
+        {"0.6 ms above the floor", -693594.0 + 0.6 / kMsPerDay, {1, 1, 1}, {1899, 12, 31}, {23, 59, 59, 999}},
         // Half a millisecond or less before midnight is already the next day, in both halves.
         {"0.4 ms before midnight", 45351.0 + 86'399'999.6 / kMsPerDay, {2024, 3, 1}, {2024, 3, 1}, {0, 0, 0, 0}},
         {"0.6 ms before midnight", 45351.0 + 86'399'999.4 / kMsPerDay, {2024, 2, 29}, {2024, 2, 29}, {23, 59, 59, 999}},
