@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -34,7 +36,25 @@ QString SingleInstanceName(const QString& programFile) {
     return safe.left(40) + QLatin1Char('-') + QString::fromLatin1(hash);
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), serverName_(name) {
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+    const platform::PrivateFolder folder = platform::FindPrivateFolder("morvane");
+    const QString path = QString::fromStdString(folder.path);
+    folderProblem_ = QString::fromStdString(folder.problem);
+    switch (folder.kind) {
+    case platform::PrivateFolderKind::NotNeeded:
+        serverName_ = name;
+        lockFileName_ = QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
+        break;
+    case platform::PrivateFolderKind::ThisRunOnly:
+        freshFolder_ = path;
+        [[fallthrough]];
+    case platform::PrivateFolderKind::Lasting:
+        serverName_ = path + QLatin1Char('/') + name;
+        lockFileName_ = serverName_ + QStringLiteral(".lock");
+        break;
+    case platform::PrivateFolderKind::None:
+        break;
+    }
     poll_.setInterval(kPollIntervalMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
         while (!pending_.isEmpty()) {
@@ -55,10 +75,23 @@ SingleInstance::~SingleInstance() {
     if (lock_) {
         lock_->unlock();
     }
+    if (!freshFolder_.isEmpty()) {
+        QDir().rmdir(freshFolder_);
+    }
 }
 
 bool SingleInstance::tryBecomeFirst() {
-    lock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(serverName_ + QStringLiteral(".lock")));
+    // Starting matters more than being the only copy.
+    if (lockFileName_.isEmpty()) {
+        qWarning("Morvane: runs without the single-copy check, no private folder for its lock: %s",
+                 qUtf8Printable(folderProblem_));
+        return true;
+    }
+    if (!freshFolder_.isEmpty()) {
+        qWarning("Morvane: later starts will not find this copy, it runs in %s because %s",
+                 qUtf8Printable(freshFolder_), qUtf8Printable(folderProblem_));
+    }
+    lock_ = std::make_unique<QLockFile>(lockFileName_);
     // A lock left by a copy that died is taken over (QLockFile checks the process).
     if (!lock_->tryLock(0)) {
         lock_.reset();

@@ -3,6 +3,11 @@
 // Only one copy of Morvane runs per user. The first copy holds a lock file and listens on a local
 // socket; a later copy hands its parameters over and ends. The running copy looks at what arrived
 // once a second and reports each announcement.
+//
+// On POSIX both live in a folder only this user can enter (platform/PrivateFolder.h), so another
+// local user can neither plant a lock that stops every start nor a socket that leaves the first copy
+// deaf. The socket is then named by its full path. Windows keeps the lock in the per-user temporary
+// folder and the socket as a pipe name of the session.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -17,15 +22,22 @@ namespace morvane {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `name` identifies the program (the program file's name); the user is added to it.
+    // `name` identifies the program (the program file's name); the user is added to it. The private
+    // folder is looked up (and made when missing) here.
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this is the only copy; it then listens for announcements. A lock left by a copy that
-    // died is taken over. A copy that cannot listen still runs, and says why in a warning.
+    // died is taken over. A copy that cannot listen still runs, and says why in a warning; so does a
+    // copy that found no trusted folder and runs in a folder of its own, which later starts miss.
     bool tryBecomeFirst();
     // Hands the parameters to the running copy; false, with a warning, when it could not be reached.
     bool announce(const QStringList& parameters, int timeoutMs = 3000);
+
+    // Both empty when no private folder could be made; the copy then runs unchecked.
+    QString lockFileName() const { return lockFileName_; }
+    // What the socket is listened on and reached by: a full path on POSIX.
+    QString serverName() const { return serverName_; }
 
 signals:
     void otherInstance(const QStringList& parameters);
@@ -34,6 +46,11 @@ private:
     void readConnection(QLocalSocket* socket);
 
     QString serverName_;
+    QString lockFileName_;
+    // Made for this run only; removed when this copy ends.
+    QString freshFolder_;
+    // Why no trusted folder was used; said once when the copy tries to become first.
+    QString folderProblem_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     QTimer poll_;

@@ -1,19 +1,30 @@
-// One copy per user: the lock, the announcement of a later start, and what happens when either fails.
+// One copy per user: the lock, the announcement of a later start, what happens when either fails,
+// and what another local user can and cannot do to them.
 
 #include "app/SingleInstance.h"
 
+#include "tests/support/ScopedEnv.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morvane::test {
 namespace {
@@ -23,10 +34,6 @@ QString UniqueName() {
     return QStringLiteral("morvane-test-%1-%2")
         .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::global()->generate());
-}
-
-std::filesystem::path TempFile(const QString& name) {
-    return QDir(QDir::tempPath()).filePath(name).toStdString();
 }
 
 // Qt's warnings while it lives.
@@ -58,6 +65,174 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// Each test its own temporary folder and no runtime folder, so that no developer's running copy
+// nor another test is met, and what a test plants goes with it.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        tmp_ = root_.filePath(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkdir(tmp_));
+        tmpdir_.emplace("TMPDIR", QFile::encodeName(tmp_).constData());
+        runtime_.emplace("XDG_RUNTIME_DIR", nullptr);
+    }
+
+    // The user's own folder under the temporary folder.
+    QString OwnFolder() const { return tmp_ + QStringLiteral("/morvane-") + QString::number(geteuid()); }
+
+    QTemporaryDir root_;
+    QString tmp_;
+
+private:
+    std::optional<test::ScopedEnv> tmpdir_;
+    std::optional<test::ScopedEnv> runtime_;
+};
+
+// Another local user, whom only root can give files to.
+constexpr uid_t kOtherUser = 12345;
+
+void GiveToOtherUser(const QString& path) {
+    ASSERT_EQ(lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0)
+        << path.toStdString() << ": " << std::strerror(errno);
+}
+
+void MakeFolder(const QString& path, mode_t mode) {
+    ASSERT_TRUE(QDir().mkdir(path)) << path.toStdString();
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// The names in a folder, hidden ones and sockets included, sorted, each followed by ';'.
+std::string Listing(const QString& folder) {
+    std::string listing;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        listing += name.toStdString() + ';';
+    }
+    return listing;
+}
+
+// A first copy under the name is first, a second one is not, and the first hears what the second
+// hands over; neither says a word of warning.
+void ExpectOneCopyHearingTheNext(const QString& name) {
+    WarningLog log;
+    SingleInstance first(name);
+    ASSERT_TRUE(first.tryBecomeFirst());
+    QSignalSpy received(&first, &SingleInstance::otherInstance);
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.tryBecomeFirst());
+    const QStringList parameters{QStringLiteral("-x"), QStringLiteral("met spatie")};
+    ASSERT_TRUE(second.announce(parameters));
+    // The running copy looks once a second; the rest is slack for a loaded machine.
+    ASSERT_TRUE(!received.isEmpty() || received.wait(10000));
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toStringList(), parameters);
+    EXPECT_TRUE(log.All().isEmpty()) << log.All().toStdString();
+}
+
+// Another local user who makes the files of the shared names in the shared temporary folder first
+// must not stop every start (a lock nobody else can remove) nor leave the first copy deaf (a socket
+// name nobody else can take). Root removes any file, so a folder that is not empty stands in for the
+// socket: it cannot be removed by anyone at all.
+TEST_F(SingleInstanceTest, AnotherUsersFilesAtTheSharedNamesNeitherStopNorDeafenIt) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give files to another user";
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(tmp_).constData(), 01777), 0);
+    struct Case {
+        const char* what;
+        bool lock;
+        bool socket;
+    };
+    for (const Case& c : {Case{"something at the socket's name", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.what);
+        const QString name = UniqueName();
+        const QString shared = QDir(tmp_).filePath(name);
+        if (c.lock) {
+            QFile lock(shared + QStringLiteral(".lock"));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.close();
+            ASSERT_TRUE(lock.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(lock.fileName()));
+        }
+        if (c.socket) {
+            ASSERT_NO_FATAL_FAILURE(MakeFolder(shared, 0755));
+            QFile inside(shared + QStringLiteral("/keep"));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+            ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(inside.fileName()));
+            ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(shared));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectOneCopyHearingTheNext(name));
+    }
+}
+
+// The runtime folder holds the lock and the socket only when it is the user's alone; otherwise the
+// user's own folder under the temporary folder does.
+TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a folder to another user";
+    }
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherUser;
+        bool used;
+    };
+    int n = 0;
+    for (const Case& c :
+         {Case{"private", 0700, false, true}, Case{"open to all", 0777, false, false},
+          Case{"readable by the group", 0750, false, false}, Case{"another user's", 0700, true, false}}) {
+        SCOPED_TRACE(c.what);
+        const QString runtime = root_.filePath(QStringLiteral("run%1").arg(++n));
+        ASSERT_NO_FATAL_FAILURE(MakeFolder(runtime, c.mode));
+        if (c.otherUser) {
+            ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(runtime));
+        }
+        test::ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData());
+        const QString name = UniqueName();
+        SingleInstance first(name);
+        ASSERT_TRUE(first.tryBecomeFirst());
+        const std::string expected = name.toStdString() + ";" + name.toStdString() + ".lock;";
+        EXPECT_EQ(Listing(runtime), c.used ? expected : "");
+        EXPECT_EQ(Listing(OwnFolder()), c.used ? "" : expected);
+    }
+}
+
+// Someone else made the user's own folder under the temporary folder first: this copy still starts,
+// in a folder made for this run, and says that later starts will not find it.
+TEST_F(SingleInstanceTest, AnotherUsersFolderUnderTheUsersNameDoesNotStopTheStart) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a folder to another user";
+    }
+    ASSERT_NO_FATAL_FAILURE(MakeFolder(OwnFolder(), 0700));
+    ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(OwnFolder()));
+    const QString name = UniqueName();
+    WarningLog log;
+    {
+        SingleInstance first(name);
+        EXPECT_TRUE(first.tryBecomeFirst());
+        EXPECT_EQ(log.Count({QStringLiteral("later starts"), OwnFolder(), QStringLiteral("owned by uid 12345")}), 1)
+            << log.All().toStdString();
+        const QStringList names = QDir(tmp_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        ASSERT_EQ(names.size(), 2) << Listing(tmp_);
+        EXPECT_EQ(Listing(tmp_ + QLatin1Char('/') + names[1]),
+                  name.toStdString() + ";" + name.toStdString() + ".lock;");
+        EXPECT_EQ(Listing(OwnFolder()), "");
+    }
+    // The folder made for the run goes with it.
+    EXPECT_EQ(Listing(tmp_), QFileInfo(OwnFolder()).fileName().toStdString() + ";");
+}
+
+// Not even a fresh folder can be made: the program starts all the same, and says why.
+TEST_F(SingleInstanceTest, NoFolderAtAllStillLetsItStart) {
+    const QString missing = root_.filePath(QStringLiteral("missing"));
+    test::ScopedEnv env("TMPDIR", QFile::encodeName(missing).constData());
+    WarningLog log;
+    SingleInstance first(UniqueName());
+    EXPECT_TRUE(first.tryBecomeFirst());
+    EXPECT_EQ(log.Count({QStringLiteral("without the single-copy check"), missing}), 1) << log.All().toStdString();
+}
+
 // A running copy in another process (tests/app/LockHolder.cpp).
 void StartHolder(QProcess& holder, const QString& name) {
     holder.start(QStringLiteral(MORVANE_LOCK_HOLDER), {name});
@@ -65,29 +240,16 @@ void StartHolder(QProcess& holder, const QString& name) {
     ASSERT_EQ(holder.readAllStandardOutput(), "locked\n");
 }
 
-TEST(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
+TEST_F(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
     const QString name = UniqueName();
-    {
-        SingleInstance first(name);
-        ASSERT_TRUE(first.tryBecomeFirst());
-        QSignalSpy received(&first, &SingleInstance::otherInstance);
-
-        SingleInstance second(name);
-        EXPECT_FALSE(second.tryBecomeFirst());
-        const QStringList parameters{QStringLiteral("-x"), QStringLiteral("met spatie")};
-        ASSERT_TRUE(second.announce(parameters));
-        // The running copy looks once a second; the rest is slack for a loaded machine.
-        ASSERT_TRUE(!received.isEmpty() || received.wait(10000));
-        ASSERT_EQ(received.count(), 1);
-        EXPECT_EQ(received[0][0].toStringList(), parameters);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCopyHearingTheNext(name));
     // The name is free again once the first copy has ended.
     SingleInstance later(name);
     EXPECT_TRUE(later.tryBecomeFirst());
 }
 
 // Copies are told apart by program file and user, so two users on one machine each run their own.
-TEST(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
+TEST_F(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
     const QByteArray oldUser = qgetenv("USER");
     qputenv("USER", "anna");
     const QString anna = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
@@ -104,36 +266,38 @@ TEST(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
 
 // QLockFile takes a lock older than its stale time (30 s) for stale; a copy that has run that long
 // still keeps later starts out.
-TEST(SingleInstanceTest, ARunningCopyKeepsItsLockHoweverLongItHasRun) {
+TEST_F(SingleInstanceTest, ARunningCopyKeepsItsLockHoweverLongItHasRun) {
     const QString name = UniqueName();
     QProcess holder;
     ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
-    const std::filesystem::path lock = TempFile(name + QStringLiteral(".lock"));
+    SingleInstance second(name);
+    const std::filesystem::path lock = second.lockFileName().toStdString();
     std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 
-    SingleInstance second(name);
     EXPECT_FALSE(second.tryBecomeFirst());
     EXPECT_TRUE(std::filesystem::exists(lock));
     holder.kill();
     holder.waitForFinished();
-    std::filesystem::remove(lock);
-    std::filesystem::remove(TempFile(name));
 }
 
 // A copy that crashed or was killed leaves its lock file and socket behind; the next start takes
 // both over and hears the starts after it.
-TEST(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
+TEST_F(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
     const QString name = UniqueName();
     QProcess holder;
     ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
+    std::filesystem::path lock;
+    std::filesystem::path socket;
     {
         SingleInstance whileItRuns(name);
         ASSERT_FALSE(whileItRuns.tryBecomeFirst());
+        lock = whileItRuns.lockFileName().toStdString();
+        socket = whileItRuns.serverName().toStdString();
     }
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished());
-    ASSERT_TRUE(std::filesystem::exists(TempFile(name + QStringLiteral(".lock"))));
-    ASSERT_TRUE(std::filesystem::exists(TempFile(name)));
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    ASSERT_TRUE(std::filesystem::exists(socket));
 
     WarningLog log;
     SingleInstance next(name);
@@ -147,26 +311,28 @@ TEST(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
 }
 
 // Neither failure changes what the user sees; someone who runs Morvane from a terminal learns why.
-TEST(SingleInstanceTest, AFirstCopyThatCannotListenRunsAndSaysWhy) {
+TEST_F(SingleInstanceTest, AFirstCopyThatCannotListenRunsAndSaysWhy) {
     // Longer than a local socket's path may be; the lock file's name is not limited so.
-    const QString name = UniqueName() + QString(120, QLatin1Char('x'));
+    SingleInstance first(UniqueName() + QString(120, QLatin1Char('x')));
+    // The same steps as the copy's: Qt's reason for a name too long comes from the errno that the
+    // step before left.
     QLocalServer probe;
-    ASSERT_FALSE(probe.listen(name));
+    QLocalServer::removeServer(first.serverName());
+    probe.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_FALSE(probe.listen(first.serverName()));
     WarningLog log;
-    SingleInstance first(name);
     EXPECT_TRUE(first.tryBecomeFirst());
-    EXPECT_EQ(log.Count({name, probe.errorString()}), 1) << log.All().toStdString();
+    EXPECT_EQ(log.Count({first.serverName(), probe.errorString()}), 1) << log.All().toStdString();
 }
 
-TEST(SingleInstanceTest, AnAnnouncementNobodyHearsSaysWhy) {
-    const QString name = UniqueName();
+TEST_F(SingleInstanceTest, AnAnnouncementNobodyHearsSaysWhy) {
+    SingleInstance second(UniqueName());
     QLocalSocket probe;
-    probe.connectToServer(name);
+    probe.connectToServer(second.serverName());
     ASSERT_FALSE(probe.waitForConnected(100));
     WarningLog log;
-    SingleInstance second(name);
     EXPECT_FALSE(second.announce({}, 300));
-    EXPECT_EQ(log.Count({name, probe.errorString()}), 1) << log.All().toStdString();
+    EXPECT_EQ(log.Count({second.serverName(), probe.errorString()}), 1) << log.All().toStdString();
 }
 
 } // namespace

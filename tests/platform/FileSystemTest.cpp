@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include "tests/support/PosixFiles.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@ namespace morvane::platform {
 namespace {
 
 using test::ModeOf;
+using test::ScopedEnv;
 using test::TempFolder;
 
 std::string WithBackslashes(std::string path) {
@@ -166,24 +167,6 @@ TEST_F(FileSystemTest, SetLastWriteTimeFailsWithErrorCode) {
     EXPECT_EQ(SetLastWriteTime(folder, 133778673320000000ULL), static_cast<std::uint32_t>(EISDIR));
     EXPECT_EQ(SetLastWriteTime(WithBackslashes(file), 133778673320000000ULL), static_cast<std::uint32_t>(ENOENT));
 }
-
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(PlatformPaths, LocalAppDataFolder) {
     struct Case {
