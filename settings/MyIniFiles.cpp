@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace morvane {
@@ -180,19 +182,28 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
 
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : FileName(std::move(fileName)) {
-    std::string bytes;
-    switch (platform::ReadWholeFile(FileName, bytes)) {
-    case platform::ReadResult::Ok:
-        Parse(bytes);
-        break;
-    case platform::ReadResult::Missing:
-        break;
-    case platform::ReadResult::Failed:
-        // Saving would replace a file we never saw with the few keys written here.
-        canSave_ = false;
-        break;
+TIniFile::TIniFile(std::string fileName, std::size_t maxBytes) : FileName(std::move(fileName)) {
+    try {
+        std::string bytes;
+        switch (platform::ReadWholeFile(FileName, bytes, maxBytes)) {
+        case platform::ReadResult::Ok:
+            Parse(bytes);
+            return;
+        case platform::ReadResult::Missing:
+            return;
+        case platform::ReadResult::Failed:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        // A file of nothing but line breaks makes many more bytes of Lines than it has itself.
+    } catch (const std::length_error&) {
     }
+    // Saving would replace a file we never saw with the few keys written here.
+    Lines.clear();
+    Lines.shrink_to_fit();
+    encoding_ = Encoding::Utf8;
+    bom_ = false;
+    canSave_ = false;
 }
 
 TIniFile TIniFile::FromBytes(std::string fileName, std::string_view content) {

@@ -18,10 +18,14 @@
 // back); without one the bytes are UTF-8 and are carried through unchanged even when they are not
 // valid UTF-8. Lines end at CR, LF or CR LF; saves end every line with CR LF.
 //
-// Failures are never reported: a missing file reads as empty; a file that exists but cannot be
-// read gives defaults and is never overwritten by this object; a failed save leaves the old file
-// as it was (the new content goes to a temporary file that replaces the old one in one step).
+// Failures are never thrown: a missing file reads as empty; a file that exists but cannot be read
+// (no access, no regular file, larger than the limit the object was made with, no memory for it)
+// gives defaults and is never overwritten by this object; a failed save leaves the old file as it
+// was (the new content goes to a temporary file that replaces the old one in one step).
 
+#include "platform/ReadLimits.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +38,8 @@ class TIniFile {
 public:
     enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
-    explicit TIniFile(std::string fileName);
+    // Reads the file, treating one of more than `maxBytes` bytes as unreadable.
+    explicit TIniFile(std::string fileName, std::size_t maxBytes = kMaxSettingsFileBytes);
     // Parses `content` as if it had been read from `fileName` (which is used only by saves).
     static TIniFile FromBytes(std::string fileName, std::string_view content);
 
@@ -65,8 +70,9 @@ public:
     bool hasBom() const { return bom_; }
     // False when the file existed but could not be read at creation.
     bool canSave() const { return canSave_; }
-    // Whether the last save left the file as it was. Callers go on either way; this only lets them
-    // tell someone why their settings were not kept.
+    // Whether the last save left the file as it was (also when the file could not be read at
+    // creation). Callers go on either way; this only lets them tell someone why their settings were
+    // not kept.
     bool lastSaveFailed() const { return lastSaveFailed_; }
 
 private:
