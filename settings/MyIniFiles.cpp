@@ -25,6 +25,10 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
 char FoldAsciiLetter(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -294,7 +298,10 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return def;
 }
 
-void TIniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+bool TIniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        return false;
+    }
     std::string newLine;
     newLine.append(key).append("=").append(value);
 
@@ -311,7 +318,7 @@ void TIniFile::SetValue(std::string_view section, std::string_view key, std::str
                 // The first block of the section ends without the key: the key goes there, so
                 // reads find it before any later repeat of the section.
                 Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(i), std::move(newLine));
-                return;
+                return true;
             }
             continue;
         }
@@ -323,7 +330,7 @@ void TIniFile::SetValue(std::string_view section, std::string_view key, std::str
             std::string replaced;
             replaced.append(lineKey).append("=").append(value);
             Lines[i] = std::move(replaced);
-            return;
+            return true;
         }
     }
     if (!inSection) {
@@ -332,6 +339,7 @@ void TIniFile::SetValue(std::string_view section, std::string_view key, std::str
         Lines.push_back(std::move(header));
     }
     Lines.push_back(std::move(newLine));
+    return true;
 }
 
 std::string TIniFile::Serialize() const {
@@ -364,7 +372,10 @@ void TIniFile::Save() {
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    SetValue(section, key, value);
+    if (!SetValue(section, key, value)) {
+        lastSaveFailed_ = true;
+        return;
+    }
     Save();
 }
 

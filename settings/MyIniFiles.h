@@ -22,6 +22,9 @@
 // (no access, no regular file, larger than the limit the object was made with, no memory for it)
 // gives defaults and is never overwritten by this object; a failed save leaves the old file as it
 // was (the new content goes to a temporary file that replaces the old one in one step).
+//
+// Line breaks: a section, key or value holding CR or LF would end its line early and add lines the
+// file never had, so such a write is refused and changes nothing.
 
 #include "platform/ReadLimits.h"
 
@@ -50,12 +53,13 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+    // Set and save; a refused write (see line breaks above) saves nothing and counts as a failed save.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-    // Edits Lines without saving.
-    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // Edits Lines without saving. False, with Lines unchanged, when a name or the value holds CR or LF.
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
     // Writes Lines to FileName (after clearing the file's attributes to archive only when
     // ClearAttributes is set). Does nothing for an object whose file could not be read.
     void Save();
@@ -70,9 +74,9 @@ public:
     bool hasBom() const { return bom_; }
     // False when the file existed but could not be read at creation.
     bool canSave() const { return canSave_; }
-    // Whether the last save left the file as it was (also when the file could not be read at
-    // creation). Callers go on either way; this only lets them tell someone why their settings were
-    // not kept.
+    // Whether the last save (or write) left the file as it was: the save failed, the write was
+    // refused, or the file could not be read at creation. Callers go on either way; this only lets
+    // them tell someone why their settings were not kept.
     bool lastSaveFailed() const { return lastSaveFailed_; }
 
 private:

@@ -198,6 +198,24 @@ TEST(IniFile, SaveAfterAFailedSaveWritesTheWholeList) {
     EXPECT_EQ(ReadBytes(path), "[A]\r\nk=longer than the limit\r\n[B]\r\nj=1\r\n");
 }
 
+// A folder whose name holds a line break (legal on Linux) is not saved: its line keeps the old
+// value, the file keeps its lines, the failure is reported, and the writes after it go through.
+TEST(IniFile, ValueWithALineBreakLeavesTheFileAndLaterWritesAlone) {
+    TempFolder dir;
+    const std::string path = dir / "s.ini";
+    WriteBytes(path, "[Options]\r\ncAldfaerMap=/home/an/Aldfaer\r\n");
+    TIniFile ini(path);
+
+    ini.WriteString("Options", "cAldfaerMap", "/home/an/Ald\nfaer");
+    EXPECT_TRUE(ini.lastSaveFailed());
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\ncAldfaerMap=/home/an/Aldfaer\r\n");
+
+    ini.WriteBool("Options", "GrKl", true);
+    EXPECT_FALSE(ini.lastSaveFailed());
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\ncAldfaerMap=/home/an/Aldfaer\r\nGrKl=1\r\n");
+    EXPECT_EQ(TIniFile(path).ReadString("Options", "cAldfaerMap", ""), "/home/an/Aldfaer");
+}
+
 // A file past the size limit is not read, and no save replaces it with the few keys written since.
 TEST(IniFile, FilePastTheLimitIsNeverOverwritten) {
     TempFolder dir;
