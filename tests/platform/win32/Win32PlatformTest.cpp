@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace morvane::platform;
+using morvane::kMaxSettingsFileBytes;
 using morvane::test::TempFolder;
 
 namespace {
@@ -334,7 +335,9 @@ TEST(Win32, Paths) {
 // Near the ends of the file-time range the shift to or from local time must fail, not wrap around.
 TEST(Win32, ShellOpenReportsAMissingTargetAsTheShellDoes) {
     TempFolder t;
-    const std::string missing = t / "Fr\xC3\xA9d\xC3\xA9rique ontbreekt.aldf";
+    const std::string missing = t / "Fr\xC3\xA9"
+                                    "d\xC3\xA9"
+                                    "rique ontbreekt.aldf";
     const int result = ShellOpenNative(0, missing);
     EXPECT_GT(result, 0);
     EXPECT_LE(result, 32);
