@@ -195,10 +195,12 @@ void TMainForm::FormDestroy() {
     // A folder that never passed this run (a drive not plugged in, a share not yet mounted) keeps
     // what was stored, so it is found again when it is back.
     ini.WriteString("Options", "cAldfaerMap", anyCheckPassed_ || !storedAldfaerMap_ ? AldfaerMap : *storedAldfaerMap_);
+    // Refused for a folder whose name holds a line break: it served this run only, the rest is still written.
+    const bool folderNotKept = ini.lastSaveFailed();
     ini.WriteBool("Options", "mnSelected", ui_->mnSelected->isChecked());
     ini.WriteBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
     ini.WriteBool("Options", "GrKl", CompactView);
-    if (ini.lastSaveFailed()) {
+    if (ini.lastSaveFailed() || folderNotKept) {
         qWarning("Morvane: cannot write the settings file %s", ConfigFile.c_str());
     }
 }

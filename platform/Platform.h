@@ -135,15 +135,19 @@ bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t&
 bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out);
 
 // The whole file's bytes. Missing: the path does not exist. Failed: it exists but cannot be read
-// (no access, a folder, locked by another program).
+// (no access, a folder, locked by another program), it is no plain file on a disk (a pipe or a
+// device, which may never end or never answer), it holds more than `maxBytes` bytes (at most
+// maxBytes + 1 are ever read), or there is no memory for it. Never throws; `bytes` is empty unless Ok.
 enum class ReadResult { Ok, Missing, Failed };
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
 // Replaces the file's content in one step: the bytes go to a temporary file in the same folder,
 // which then takes the file's place (links are followed to the file they name). When the folder
 // refuses new files (access denied) but the file exists, the file is rewritten in place instead;
 // that is not one step, but a full disk still fails before any old byte is lost. On any other
-// failure the old file is left exactly as it was.
+// failure the old file is left exactly as it was. Temporary files that an earlier save left beside
+// the file (killed before it could remove them) are removed first, recognised by the exact name
+// pattern this function gives them and by no running save still holding them open.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 // The per-user folder for program settings, ending in a separator; empty when there is none.

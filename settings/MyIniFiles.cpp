@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace morvane {
@@ -21,6 +23,10 @@ std::string_view Trim(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
+}
+
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
 char FoldAsciiLetter(char c) {
@@ -180,19 +186,28 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
 
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : FileName(std::move(fileName)) {
-    std::string bytes;
-    switch (platform::ReadWholeFile(FileName, bytes)) {
-    case platform::ReadResult::Ok:
-        Parse(bytes);
-        break;
-    case platform::ReadResult::Missing:
-        break;
-    case platform::ReadResult::Failed:
-        // Saving would replace a file we never saw with the few keys written here.
-        canSave_ = false;
-        break;
+TIniFile::TIniFile(std::string fileName, std::size_t maxBytes) : FileName(std::move(fileName)) {
+    try {
+        std::string bytes;
+        switch (platform::ReadWholeFile(FileName, bytes, maxBytes)) {
+        case platform::ReadResult::Ok:
+            Parse(bytes);
+            return;
+        case platform::ReadResult::Missing:
+            return;
+        case platform::ReadResult::Failed:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        // A file of nothing but line breaks makes many more bytes of Lines than it has itself.
+    } catch (const std::length_error&) {
     }
+    // Saving would replace a file we never saw with the few keys written here.
+    Lines.clear();
+    Lines.shrink_to_fit();
+    encoding_ = Encoding::Utf8;
+    bom_ = false;
+    canSave_ = false;
 }
 
 TIniFile TIniFile::FromBytes(std::string fileName, std::string_view content) {
@@ -283,7 +298,10 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return def;
 }
 
-void TIniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+bool TIniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        return false;
+    }
     std::string newLine;
     newLine.append(key).append("=").append(value);
 
@@ -300,7 +318,7 @@ void TIniFile::SetValue(std::string_view section, std::string_view key, std::str
                 // The first block of the section ends without the key: the key goes there, so
                 // reads find it before any later repeat of the section.
                 Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(i), std::move(newLine));
-                return;
+                return true;
             }
             continue;
         }
@@ -312,7 +330,7 @@ void TIniFile::SetValue(std::string_view section, std::string_view key, std::str
             std::string replaced;
             replaced.append(lineKey).append("=").append(value);
             Lines[i] = std::move(replaced);
-            return;
+            return true;
         }
     }
     if (!inSection) {
@@ -321,6 +339,7 @@ void TIniFile::SetValue(std::string_view section, std::string_view key, std::str
         Lines.push_back(std::move(header));
     }
     Lines.push_back(std::move(newLine));
+    return true;
 }
 
 std::string TIniFile::Serialize() const {
@@ -353,7 +372,10 @@ void TIniFile::Save() {
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    SetValue(section, key, value);
+    if (!SetValue(section, key, value)) {
+        lastSaveFailed_ = true;
+        return;
+    }
     Save();
 }
 

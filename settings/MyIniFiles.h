@@ -18,10 +18,17 @@
 // back); without one the bytes are UTF-8 and are carried through unchanged even when they are not
 // valid UTF-8. Lines end at CR, LF or CR LF; saves end every line with CR LF.
 //
-// Failures are never reported: a missing file reads as empty; a file that exists but cannot be
-// read gives defaults and is never overwritten by this object; a failed save leaves the old file
-// as it was (the new content goes to a temporary file that replaces the old one in one step).
+// Failures are never thrown: a missing file reads as empty; a file that exists but cannot be read
+// (no access, no regular file, larger than the limit the object was made with, no memory for it)
+// gives defaults and is never overwritten by this object; a failed save leaves the old file as it
+// was (the new content goes to a temporary file that replaces the old one in one step).
+//
+// Line breaks: a section, key or value holding CR or LF would end its line early and add lines the
+// file never had, so such a write is refused and changes nothing.
 
+#include "platform/ReadLimits.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +41,8 @@ class TIniFile {
 public:
     enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
-    explicit TIniFile(std::string fileName);
+    // Reads the file, treating one of more than `maxBytes` bytes as unreadable.
+    explicit TIniFile(std::string fileName, std::size_t maxBytes = kMaxSettingsFileBytes);
     // Parses `content` as if it had been read from `fileName` (which is used only by saves).
     static TIniFile FromBytes(std::string fileName, std::string_view content);
 
@@ -45,12 +53,13 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+    // Set and save; a refused write (see line breaks above) saves nothing and counts as a failed save.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-    // Edits Lines without saving.
-    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // Edits Lines without saving. False, with Lines unchanged, when a name or the value holds CR or LF.
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
     // Writes Lines to FileName (after clearing the file's attributes to archive only when
     // ClearAttributes is set). Does nothing for an object whose file could not be read.
     void Save();
@@ -65,8 +74,9 @@ public:
     bool hasBom() const { return bom_; }
     // False when the file existed but could not be read at creation.
     bool canSave() const { return canSave_; }
-    // Whether the last save left the file as it was. Callers go on either way; this only lets them
-    // tell someone why their settings were not kept.
+    // Whether the last save (or write) left the file as it was: the save failed, the write was
+    // refused, or the file could not be read at creation. Callers go on either way; this only lets
+    // them tell someone why their settings were not kept.
     bool lastSaveFailed() const { return lastSaveFailed_; }
 
 private:

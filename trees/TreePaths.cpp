@@ -1,6 +1,7 @@
 #include "trees/TreePaths.h"
 
 #include "platform/Platform.h"
+#include "platform/ReadLimits.h"
 #include "settings/MyIniFiles.h"
 
 namespace morvane {
@@ -19,12 +20,12 @@ bool IsAldfaerFolder(const std::string& folder) {
 }
 
 std::string ReadRecentTree(const std::string& iniProgramFile) {
-    const TIniFile ini(iniProgramFile);
+    const TIniFile ini(iniProgramFile, kMaxIniProgramFileBytes);
     return ini.ReadString("Main", "Recent", "");
 }
 
 std::vector<std::string> ReadHistoryTrees(const std::string& iniProgramFile) {
-    const TIniFile ini(iniProgramFile);
+    const TIniFile ini(iniProgramFile, kMaxIniProgramFileBytes);
     std::vector<std::string> trees;
     std::string key = "FileHistory0";
     for (char digit = '0'; digit <= '9'; ++digit) {

@@ -14,6 +14,8 @@ namespace morvane {
 bool IsAldfaerFolder(const std::string& folder);
 
 // The "Recent" entry of section "Main" in Aldfaer.iniprogram: the tree Aldfaer used last (may be empty).
+// A file that cannot be read (also one larger than kMaxIniProgramFileBytes, or no regular file)
+// gives nothing here and in ReadHistoryTrees.
 std::string ReadRecentTree(const std::string& iniProgramFile);
 
 // The history entries "FileHistory0".."FileHistory9" of section "Path", in key order, keeping only

@@ -6,10 +6,17 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace morvane::platform {
 
@@ -49,10 +56,24 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Temporary files are named "." + the target's name (at most 200 bytes, to stay within NAME_MAX)
+// + ".tmp" + 1 to 8 digits; nothing else beside the target is ever taken for one.
+std::string TempStem(const std::string& target) {
+    return "." + std::string(NameOf(target).substr(0, 200)) + ".tmp";
+}
+
+bool IsTempName(std::string_view name, std::string_view stem) {
+    if (!name.starts_with(stem)) {
+        return false;
+    }
+    const std::string_view digits = name.substr(stem.size());
+    return !digits.empty() && digits.size() <= 8 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // Creates a new file next to `target` with a name no one else uses; -1 when that is not possible.
+// The file is locked for as long as it is open, which tells a running save from a dead one's leftover.
 int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPath) {
-    // Keep the temporary name within NAME_MAX even for a long target name.
-    const std::string stem = "." + std::string(NameOf(target).substr(0, 200)) + ".tmp";
+    const std::string stem = TempStem(target);
     const std::string folder = FolderOf(target);
     auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                 (static_cast<unsigned long long>(getpid()) << 32);
@@ -60,11 +81,44 @@ int CreateTempBeside(const std::string& target, mode_t mode, std::string& tempPa
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         tempPath = folder + "/" + stem + std::to_string(seed >> 40);
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd >= 0) {
+            static_cast<void>(flock(fd, LOCK_EX | LOCK_NB)); // a fresh name: nobody else holds it
             return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
         }
     }
     return -1;
+}
+
+// Removes the temporary files of saves that were killed before they could clean up (they stay
+// beside the target for good otherwise). A file whose lock can be taken has no live save behind
+// it; one that is still locked belongs to a save running now and is left alone.
+void RemoveStaleTemps(const std::string& target) {
+    DIR* dir = opendir(FolderOf(target).c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const std::string stem = TempStem(target);
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (IsTempName(entry->d_name, stem)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    for (const std::string& name : names) {
+        const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirfd(dir), name.c_str(), 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
 }
 
 // Errors that say the folder takes no new file (no write permission, an immutable folder, a
@@ -104,36 +158,56 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     // O_NONBLOCK keeps a pipe in the file's place from hanging the open; it is refused below.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A device such as /dev/zero never ends; only a regular file is read.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         close(fd);
         return ReadResult::Failed;
     }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    ReadResult result = ReadResult::Ok;
+    try {
+        // The size may change while reading (and /proc files give 0): the loop, not st_size, decides.
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[64 * 1024];
+        for (;;) {
+            // One byte beyond the limit is enough to know the file is too large.
+            const std::size_t left = maxBytes - bytes.size();
+            const std::size_t want = left >= sizeof buffer ? sizeof buffer : left + 1;
+            const ssize_t n = read(fd, buffer, want);
+            if (n == 0) {
+                break;
             }
-            close(fd);
-            bytes.clear();
-            return ReadResult::Failed;
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                result = ReadResult::Failed;
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > maxBytes) {
+                result = ReadResult::Failed;
+                break;
+            }
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        result = ReadResult::Failed;
+    } catch (const std::length_error&) {
+        result = ReadResult::Failed;
     }
     close(fd);
-    return ReadResult::Ok;
+    if (result != ReadResult::Ok) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+    }
+    return result;
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
@@ -148,6 +222,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
         return false; // never put a file in place of a folder, device or pipe
     }
 
+    RemoveStaleTemps(target);
     // A new file gets the usual 0666 less the umask from open(); an existing one keeps its bits.
     std::string tempPath;
     const int fd = CreateTempBeside(target, exists ? S_IRUSR | S_IWUSR : 0666, tempPath);

@@ -4,6 +4,7 @@
 #include "platform/Matching.h"
 #include "platform/MountInfo.h"
 #include "platform/Platform.h"
+#include "platform/ReadLimits.h"
 #include "platform/posix/PosixPaths.h"
 
 #include <cerrno>
@@ -337,7 +338,7 @@ bool GetFolderId(const std::string& path, FolderId& out) {
 // st_dev of every folder on a mount is the device the mount table names for it.
 std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     std::string table;
-    if (ReadWholeFile("/proc/self/mountinfo", table) != ReadResult::Ok) {
+    if (ReadWholeFile("/proc/self/mountinfo", table, kMaxMountTableBytes) != ReadResult::Ok) {
         return {};
     }
     std::vector<std::uint64_t> volumes;

@@ -21,6 +21,8 @@
 #undef SetFileAttributes
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -155,12 +157,20 @@ std::wstring ResolveLink(const std::wstring& path) {
     }
 }
 
-// Creates a new, empty file beside `target` under a name no one else uses.
-HANDLE CreateTempBeside(const std::wstring& target, std::wstring& tempPath) {
-    std::size_t nameStart = target.find_last_of(L"\\/:");
+// Temporary files are named the target's path (its name cut to 200 characters) + "." + 1 to 8
+// digits + ".tmp"; nothing else beside the target is ever taken for one.
+std::wstring TempStem(const std::wstring& target, std::size_t& nameStart) {
+    nameStart = target.find_last_of(L"\\/:");
     nameStart = nameStart == std::wstring::npos ? 0 : nameStart + 1;
     // Keep the temporary name short enough for any file system.
-    const std::wstring stem = target.substr(0, nameStart) + target.substr(nameStart, 200) + L".";
+    return target.substr(0, nameStart) + target.substr(nameStart, 200) + L".";
+}
+
+// Creates a new, empty file beside `target` under a name no one else uses. It is opened without
+// sharing, so no one can delete it while this save runs.
+HANDLE CreateTempBeside(const std::wstring& target, std::wstring& tempPath) {
+    std::size_t nameStart = 0;
+    const std::wstring stem = TempStem(target, nameStart);
     unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -172,6 +182,33 @@ HANDLE CreateTempBeside(const std::wstring& target, std::wstring& tempPath) {
         }
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Removes the temporary files of saves that were killed before they could clean up. A save that
+// runs now holds its file open without sharing, so deleting that one fails and it is left alone.
+void RemoveStaleTemps(const std::wstring& target) {
+    std::size_t nameStart = 0;
+    const std::wstring stem = TempStem(target, nameStart);
+    const std::wstring nameStem = stem.substr(nameStart);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((stem + L"*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        // The search also matches short 8.3 names; only the long name decides.
+        const std::wstring_view name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || name.size() <= nameStem.size() + 4 ||
+            !name.starts_with(nameStem) || !name.ends_with(L".tmp")) {
+            continue;
+        }
+        const std::wstring_view digits = name.substr(nameStem.size(), name.size() - nameStem.size() - 4);
+        if (!digits.empty() && digits.size() <= 8 &&
+            digits.find_first_not_of(L"0123456789") == std::wstring_view::npos) {
+            DeleteFileW((target.substr(0, nameStart) + std::wstring(name)).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 // Rewrites an existing file through the file itself, for when no file can be made beside it. The
@@ -442,7 +479,7 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
     return true;
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     // Read sharing only: no other program may write while the file is read.
     Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -457,22 +494,41 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
         return ReadResult::Failed;
     }
     LARGE_INTEGER size;
-    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
+    if (!GetFileSizeEx(file.Get(), &size) || static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+        return ReadResult::Failed;
+    }
+    ReadResult result = ReadResult::Ok;
+    try {
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
-            bytes.clear();
-            return ReadResult::Failed;
+        char buffer[64 * 1024];
+        for (;;) {
+            // One byte beyond the limit is enough to know the file has grown too large.
+            const std::size_t left = maxBytes - bytes.size();
+            const DWORD want = static_cast<DWORD>(left >= sizeof buffer ? sizeof buffer : left + 1);
+            DWORD read = 0;
+            if (!ReadFile(file.Get(), buffer, want, &read, nullptr)) {
+                result = ReadResult::Failed;
+                break;
+            }
+            if (read == 0) {
+                break;
+            }
+            bytes.append(buffer, read);
+            if (bytes.size() > maxBytes) {
+                result = ReadResult::Failed;
+                break;
+            }
         }
-        if (read == 0) {
-            break;
-        }
-        bytes.append(buffer, read);
+    } catch (const std::bad_alloc&) {
+        result = ReadResult::Failed;
+    } catch (const std::length_error&) {
+        result = ReadResult::Failed;
     }
-    return ReadResult::Ok;
+    if (result != ReadResult::Ok) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+    }
+    return result;
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
@@ -486,6 +542,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
         return false; // never put a file in place of a folder
     }
 
+    RemoveStaleTemps(target);
     std::wstring tempPath;
     Handle temp(CreateTempBeside(target, tempPath));
     if (!temp.Valid()) {

@@ -1,6 +1,7 @@
 // ReadWholeFile and ReplaceFileContents on POSIX.
 
 #include "platform/Platform.h"
+#include "platform/ReadLimits.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/PosixFiles.h"
@@ -14,6 +15,7 @@
 #include <linux/fs.h>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,7 @@ TEST(FileIoPosix, ReadWholeFile) {
     fs::create_symlink("loop", dir / "loop");
     fs::create_symlink("file", dir / "link");
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
 
     struct Case {
         std::string path;
@@ -69,13 +72,75 @@ TEST(FileIoPosix, ReadWholeFile) {
         {dir / "folder", ReadResult::Failed, ""},
         {dir / "loop", ReadResult::Failed, ""},
         {dir / "pipe", ReadResult::Failed, ""},
+        {dir / "zero", ReadResult::Failed, ""}, // a device never ends
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string bytes = "stale";
-        EXPECT_STREQ(Name(ReadWholeFile(c.path, bytes)), Name(c.result));
+        EXPECT_STREQ(Name(ReadWholeFile(c.path, bytes, kMaxSettingsFileBytes)), Name(c.result));
         EXPECT_EQ(bytes, c.bytes);
     }
+}
+
+// The size a file claims and the bytes it gives both count: /proc files claim 0 bytes.
+TEST(FileIoPosix, ReadWholeFileReadsNoMoreThanTheLimit) {
+    TempFolder dir;
+    const std::string five = dir.MakeFile("five", "12345");
+    const std::string sparse = dir.MakeFile("sparse");
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{1} << 30), 0);
+
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        ReadResult result;
+    };
+    const Case cases[] = {
+        {five, 5, ReadResult::Ok},
+        {five, 4, ReadResult::Failed},
+        {five, 0, ReadResult::Failed},
+        {sparse, kMaxSettingsFileBytes, ReadResult::Failed},
+        {"/proc/self/mountinfo", 16, ReadResult::Failed},
+        {"/proc/self/mountinfo", kMaxMountTableBytes, ReadResult::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " within " + std::to_string(c.limit));
+        std::string bytes = "stale";
+        EXPECT_STREQ(Name(ReadWholeFile(c.path, bytes, c.limit)), Name(c.result));
+        EXPECT_EQ(bytes.empty(), c.result != ReadResult::Ok);
+    }
+}
+
+// Leftovers of killed saves go with the next save; names that only look alike, and the temporary
+// file of a save that runs now (it holds a lock on it), stay.
+TEST(FileIoPosix, ReplaceRemovesStaleTemporaryFilesOnly) {
+    TempFolder dir;
+    const std::string path = dir.MakeFile("s.ini", "old");
+    for (const char* name : {".s.ini.tmp1", ".s.ini.tmp16777215"}) {
+        dir.MakeFile(name, "left by a killed save");
+    }
+    const std::string foreign[] = {".s.ini.tmp-notes", "s.ini.tmp5",   ".s.ini.tmp",       ".s.ini.tmp123456789",
+                                   ".s.ini.tmp12.bak", ".S.INI.tmp12", ".other.ini.tmp12", "x.s.ini.tmp12"};
+    for (const std::string& name : foreign) {
+        dir.MakeFile(name, "someone else's");
+    }
+    dir.MakeFolder(".s.ini.tmp2/inside");
+    fs::create_symlink("s.ini", dir / ".s.ini.tmp3");
+    const std::string running = dir.MakeFile(".s.ini.tmp4", "a save in progress");
+    const int held = open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_TRUE(ReplaceFileContents(path, "new"));
+    close(held);
+
+    EXPECT_EQ(dir.Listing(), ".S.INI.tmp12;.other.ini.tmp12;.s.ini.tmp;.s.ini.tmp-notes;.s.ini.tmp12.bak;"
+                             ".s.ini.tmp123456789;.s.ini.tmp2;.s.ini.tmp3;.s.ini.tmp4;s.ini;s.ini.tmp5;x.s.ini.tmp12;");
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(ReadBytes(dir / name), "someone else's") << name;
+    }
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_TRUE(fs::is_symlink(dir / ".s.ini.tmp3"));
+    EXPECT_TRUE(fs::exists(dir / ".s.ini.tmp2/inside"));
 }
 
 TEST(FileIoPosix, ReplaceCreatesANewFileWithTheUsualMode) {

@@ -2,6 +2,8 @@
 
 #include "settings/MyIniFiles.h"
 
+#include "platform/ReadLimits.h"
+
 #include "TestFiles.h"
 #include "tests/support/PosixFiles.h"
 #include "tests/support/TempFolder.h"
@@ -194,6 +196,41 @@ TEST(IniFile, SaveAfterAFailedSaveWritesTheWholeList) {
     ini.WriteString("B", "j", "1");
     EXPECT_FALSE(ini.lastSaveFailed());
     EXPECT_EQ(ReadBytes(path), "[A]\r\nk=longer than the limit\r\n[B]\r\nj=1\r\n");
+}
+
+// A folder whose name holds a line break (legal on Linux) is not saved: its line keeps the old
+// value, the file keeps its lines, the failure is reported, and the writes after it go through.
+TEST(IniFile, ValueWithALineBreakLeavesTheFileAndLaterWritesAlone) {
+    TempFolder dir;
+    const std::string path = dir / "s.ini";
+    WriteBytes(path, "[Options]\r\ncAldfaerMap=/home/an/Aldfaer\r\n");
+    TIniFile ini(path);
+
+    ini.WriteString("Options", "cAldfaerMap", "/home/an/Ald\nfaer");
+    EXPECT_TRUE(ini.lastSaveFailed());
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\ncAldfaerMap=/home/an/Aldfaer\r\n");
+
+    ini.WriteBool("Options", "GrKl", true);
+    EXPECT_FALSE(ini.lastSaveFailed());
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\ncAldfaerMap=/home/an/Aldfaer\r\nGrKl=1\r\n");
+    EXPECT_EQ(TIniFile(path).ReadString("Options", "cAldfaerMap", ""), "/home/an/Aldfaer");
+}
+
+// A file past the size limit is not read, and no save replaces it with the few keys written since.
+TEST(IniFile, FilePastTheLimitIsNeverOverwritten) {
+    TempFolder dir;
+    const std::string path = dir / "s.ini";
+    const std::string big = "[Window]\r\nTop=1\r\n" + std::string(kMaxSettingsFileBytes, ';');
+    WriteBytes(path, big);
+
+    TIniFile ini(path);
+    EXPECT_FALSE(ini.canSave());
+    EXPECT_TRUE(ini.Lines.empty());
+    EXPECT_EQ(ini.ReadInteger("Window", "Top", 25), 25);
+    ini.WriteInteger("Window", "Top", 2);
+    EXPECT_TRUE(ini.lastSaveFailed());
+    EXPECT_TRUE(ReadBytes(path) == big) << "the file was rewritten"; // too large to print
+    EXPECT_EQ(dir.Listing(), "s.ini;");
 }
 
 } // namespace

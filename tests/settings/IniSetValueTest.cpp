@@ -107,5 +107,35 @@ TEST(IniSetValue, NewKeyInRepeatedSectionIsWhatReadsFind) {
     EXPECT_EQ(ini.ReadString("A", "k", "-"), "new");
 }
 
+// A line break in a name or value would end its line early and add lines of its own on the next
+// read: such a write changes nothing, wherever the break is and whichever kind it is.
+TEST(IniSetValue, LineBreakAnywhereIsRefusedAndChangesNothing) {
+    const Lines before = {"[Options]", "cAldfaerMap=/home/an/Aldfaer", "[Window]", "Top=1"};
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Options", "cAldfaerMap", "/home/an/Ald\nfaer"},
+        {"Options", "cAldfaerMap", "/home/an/Ald\rfaer"},
+        {"Options", "cAldfaerMap", "/home/an/Aldfaer\r\n"},
+        {"Options", "cAldfaerMap", "\n[Window]\nTop=99"},
+        {"Options", "cAld\nfaerMap", "x"},
+        {"Options", "New\r", "x"},
+        {"Opt\nions", "cAldfaerMap", "x"},
+        {"New\r\nSection", "k", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "|" + c.key + "|" + c.value);
+        TIniFile ini = WithLines(before);
+        EXPECT_FALSE(ini.SetValue(c.section, c.key, c.value));
+        EXPECT_EQ(ini.Lines, before);
+    }
+    TIniFile ini = WithLines(before);
+    EXPECT_TRUE(ini.SetValue("Options", "cAldfaerMap", "tab\tand \x01 stay"));
+    EXPECT_EQ(ini.Lines[1], "cAldfaerMap=tab\tand \x01 stay");
+}
+
 } // namespace
 } // namespace morvane

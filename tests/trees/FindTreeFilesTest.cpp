@@ -2,6 +2,7 @@
 
 #include "platform/MountInfo.h"
 #include "platform/Platform.h"
+#include "platform/ReadLimits.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -190,7 +191,7 @@ TEST(FindTreeFiles, PassesPseudoFileSystemsBy) {
     // /dev is devtmpfs on a whole system; a container may mount a plain tmpfs there, which is searched.
     std::vector<std::string> pseudo = {"/proc/", "/sys/"};
     std::string table;
-    if (platform::ReadWholeFile("/proc/self/mountinfo", table) == platform::ReadResult::Ok) {
+    if (platform::ReadWholeFile("/proc/self/mountinfo", table, kMaxMountTableBytes) == platform::ReadResult::Ok) {
         for (const platform::MountEntry& mount : platform::ParseMountInfo(table)) {
             if (mount.mountPoint == "/dev" && mount.fsType == "devtmpfs") {
                 pseudo.push_back("/dev/");

@@ -96,6 +96,22 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderB + "\r\n"), std::string::npos) << ReadSettings();
 }
 
+// Linux allows a line break in a folder name. The run uses the folder; the settings keep the stored
+// one, and the writes after it still land, with no line added or cut.
+TEST_F(FolderTest, FolderWithALineBreakServesTheRunButIsNotStored) {
+    const std::string broken = MakeAldfaerFolder("Ald\nNieuw", treeB, {treeB});
+    StartIn(folderA);
+    Controls().edAldMap->setText(Q(broken));
+    PressEnterInFolderBox();
+    EXPECT_EQ(form->aldfaerMap(), broken);
+    Finish();
+    const std::string settings = ReadSettings();
+    EXPECT_NE(settings.find("\r\ncAldfaerMap=" + folderA + "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"),
+              std::string::npos)
+        << settings;
+    EXPECT_EQ(settings.find("Nieuw"), std::string::npos) << settings;
+}
+
 TEST_F(FolderTest, StoredFolderThatPassesLoadsItsLastUsedTree) {
     TMainForm& f = StartIn(folderA);
     EXPECT_TRUE(messages.empty());

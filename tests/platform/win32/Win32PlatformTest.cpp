@@ -1,5 +1,6 @@
 // The Win32 side of the platform layer against the real calls (run under Wine in our builds).
 #include "platform/Platform.h"
+#include "platform/ReadLimits.h"
 #include "platform/Shell.h"
 
 #include "tests/support/TempFolder.h"
@@ -18,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace morvane::platform;
+using morvane::kMaxSettingsFileBytes;
 using morvane::test::TempFolder;
 
 namespace {
@@ -183,24 +185,64 @@ TEST(Win32, ReadWholeFile) {
                             9);
     const std::string file = t.MakeFile("s.ini", bytes);
     std::string got = "old";
-    EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
     EXPECT_EQ(got, bytes);
     got = "old";
-    EXPECT_EQ(ReadWholeFile(t / "missing.ini", got), ReadResult::Missing);
+    EXPECT_EQ(ReadWholeFile(t / "missing.ini", got, kMaxSettingsFileBytes), ReadResult::Missing);
     EXPECT_TRUE(got.empty());
-    EXPECT_EQ(ReadWholeFile(t / "nodir\\missing.ini", got), ReadResult::Missing);
-    EXPECT_EQ(ReadWholeFile(t.Path(), got), ReadResult::Failed);
-    EXPECT_EQ(ReadWholeFile(t.MakeFile("empty.ini", ""), got), ReadResult::Ok);
+    EXPECT_EQ(ReadWholeFile(t / "nodir\\missing.ini", got, kMaxSettingsFileBytes), ReadResult::Missing);
+    EXPECT_EQ(ReadWholeFile(t.Path(), got, kMaxSettingsFileBytes), ReadResult::Failed);
+    EXPECT_EQ(ReadWholeFile(t.MakeFile("empty.ini", ""), got, kMaxSettingsFileBytes), ReadResult::Ok);
     EXPECT_TRUE(got.empty());
     // Held open for writing by another program: our read denies writing, so it fails.
     HANDLE h = Hold(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Failed);
+    EXPECT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Failed);
     CloseHandle(h);
     // Held open for reading only: fine.
     h = Hold(file, GENERIC_READ, FILE_SHARE_READ);
-    EXPECT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    EXPECT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
     CloseHandle(h);
     // While we read, nobody else may write.
+
+    // The limit holds to the byte; what is beyond it is not read into `got`.
+    got = "old";
+    EXPECT_EQ(ReadWholeFile(file, got, bytes.size() - 1), ReadResult::Failed);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(ReadWholeFile(file, got, bytes.size()), ReadResult::Ok);
+    EXPECT_EQ(got, bytes);
+    // A device answers to a file name but is no file.
+    EXPECT_EQ(ReadWholeFile("NUL", got, kMaxSettingsFileBytes), ReadResult::Failed);
+}
+
+// Leftovers of a killed save go with the next save; names that only look alike, and a temporary
+// file a running save holds open, stay.
+TEST(Win32, ReplaceRemovesStaleTemporaryFilesOnly) {
+    TempFolder t;
+    const std::string file = t.MakeFile("Morvane.ini", "old");
+    for (const char* name : {"Morvane.ini.123.tmp", "Morvane.ini.98765432.tmp"}) {
+        t.MakeFile(name, "left by a killed save");
+    }
+    const std::string foreign[] = {"Morvane.ini.notes.tmp",  "Morvane.ini..tmp", "Morvane.ini.123456789.tmp",
+                                   "Morvane.ini.12.tmp.bak", "Other.ini.12.tmp", "xMorvane.ini.12.tmp"};
+    for (const std::string& name : foreign) {
+        t.MakeFile(name, "someone else's");
+    }
+    t.MakeFolder("Morvane.ini.5.tmp");
+    const std::string running = t.MakeFile("Morvane.ini.77.tmp", "a save in progress");
+    HANDLE h = Hold(running, GENERIC_WRITE, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+
+    EXPECT_TRUE(ReplaceFileContents(file, "new"));
+    CloseHandle(h);
+
+    EXPECT_EQ(t.Listing(), "Morvane.ini;Morvane.ini..tmp;Morvane.ini.12.tmp.bak;Morvane.ini.123456789.tmp;"
+                           "Morvane.ini.5.tmp;Morvane.ini.77.tmp;Morvane.ini.notes.tmp;Other.ini.12.tmp;"
+                           "xMorvane.ini.12.tmp;");
+    for (const std::string& name : foreign) {
+        std::string got;
+        ASSERT_EQ(ReadWholeFile(t / name, got, kMaxSettingsFileBytes), ReadResult::Ok);
+        EXPECT_EQ(got, "someone else's") << name;
+    }
 }
 
 TEST(Win32, ReplaceFileContents) {
@@ -208,13 +250,13 @@ TEST(Win32, ReplaceFileContents) {
     const std::string file = t / "Morvane.ini";
     EXPECT_TRUE(ReplaceFileContents(file, "first\r\n"));
     std::string got;
-    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    ASSERT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
     EXPECT_EQ(got, "first\r\n");
     EXPECT_TRUE(ReplaceFileContents(t.Path() + "/Morvane.ini", std::string(200000, 'y')));
-    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    ASSERT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
     EXPECT_EQ(got, std::string(200000, 'y'));
     EXPECT_TRUE(ReplaceFileContents(file, ""));
-    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    ASSERT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(t.Listing(), "Morvane.ini;");
 
@@ -224,7 +266,7 @@ TEST(Win32, ReplaceFileContents) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(ReplaceFileContents(file, "new"));
     CloseHandle(h);
-    ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+    ASSERT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
     EXPECT_EQ(got, "kept");
     EXPECT_EQ(t.Listing(), "Morvane.ini;");
 
@@ -272,7 +314,7 @@ TEST(Win32, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
     const std::string contents[] = {"[Window]\r\nTop=1\r\n", "short", std::string(5000, 'y')};
     for (const std::string& content : contents) {
         EXPECT_TRUE(ReplaceFileContents(file, content));
-        ASSERT_EQ(ReadWholeFile(file, got), ReadResult::Ok);
+        ASSERT_EQ(ReadWholeFile(file, got, kMaxSettingsFileBytes), ReadResult::Ok);
         EXPECT_EQ(got, content);
     }
     EXPECT_FALSE(ReplaceFileContents(folder + "\\new.ini", "x"));
@@ -293,7 +335,9 @@ TEST(Win32, Paths) {
 // Near the ends of the file-time range the shift to or from local time must fail, not wrap around.
 TEST(Win32, ShellOpenReportsAMissingTargetAsTheShellDoes) {
     TempFolder t;
-    const std::string missing = t / "Fr\xC3\xA9d\xC3\xA9rique ontbreekt.aldf";
+    const std::string missing = t / "Fr\xC3\xA9"
+                                    "d\xC3\xA9"
+                                    "rique ontbreekt.aldf";
     const int result = ShellOpenNative(0, missing);
     EXPECT_GT(result, 0);
     EXPECT_LE(result, 32);
