@@ -424,20 +424,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         ini.WriteString(w.section, w.key, w.value);
     }
+    // A line break in the section, key or value would end its line early: such a write is refused
+    // and changes nothing.
+    const bool breaks = HasLineBreak(w.section) || HasLineBreak(w.key) || (!w.integer && HasLineBreak(w.value));
+    if (breaks) {
+        Check(ini.lastSaveFailed() && ini.Lines == before, "a write with a line break was not refused");
+        return 0;
+    }
     Check(!ini.lastSaveFailed(), "the save failed");
     std::string saved;
-    Check(morvane::platform::ReadWholeFile(g_path, saved) == morvane::platform::ReadResult::Ok &&
+    Check(morvane::platform::ReadWholeFile(g_path, saved, morvane::kMaxSettingsFileBytes) ==
+                  morvane::platform::ReadResult::Ok &&
               saved == ini.Serialize(),
           "the saved file is not what Serialize gives");
     const TIniFile fresh(g_path);
 
     // Every line the write did not touch comes back: at most one line of the file is replaced.
-    const bool breaks = HasLineBreak(w.section) || HasLineBreak(w.key) || HasLineBreak(w.value);
     const auto [prefix, suffix] = CommonEnds(before, fresh.Lines);
     Check(before.size() - prefix - suffix <= 1, "a write changed lines it did not touch");
-    if (breaks) {
-        return 0; // refused or not, nothing more is promised for such a write
-    }
     Check(fresh.Lines.size() - prefix - suffix <= 2, "a write added more than a header and a key line");
     const bool exact = ReadsBackExactly(ini, w.section, w.key, w.value);
     if (ini.encoding() == TIniFile::Encoding::Utf8 || exact) {
