@@ -56,9 +56,8 @@ public:
     const morvane::RememberedTime& rememberedTime() const { return remembered_; }
     // Whether "Zet datum terug" is to be enabled at the next idle moment.
     bool resetEnabled() const { return ResetEnabled; }
-    // The settings folder and file.
+    // The settings folder.
     const std::string& configDir() const { return ConfigDir; }
-    const std::string& configFile() const { return ConfigFile; }
 
     // Puts `companion` against the main window (right of it, or left where the right would pass the
     // primary screen's width), shows it and brings it to the front.

@@ -140,6 +140,3 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
     }
     QDialog::keyPressEvent(event);
 }
-
-// The meta-object code with the class, so that a program links only the windows it uses.
-#include "moc_AboutForm.cpp"

@@ -53,6 +53,3 @@ void TAdresForm::Open(const char* target) {
     // The system's own message, if any, is all the user gets when it cannot open the link.
     morvane::ShellOpen(window(), QString::fromUtf8(target));
 }
-
-// The meta-object code with the class, so that a program links only the windows it uses.
-#include "moc_AdresForm.cpp"

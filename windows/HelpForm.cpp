@@ -122,6 +122,3 @@ void THelpForm::SnapToOtherWindows() {
         move(snapped);
     }
 }
-
-// The meta-object code with the class, so that a program links only the windows it uses.
-#include "moc_HelpForm.cpp"

@@ -35,6 +35,3 @@ void TResetForm::btnResetReadOnlyClick() {
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Plain,
                                   done ? QStringLiteral("gelukt") : QStringLiteral("mislukt"));
 }
-
-// The meta-object code with the class, so that a program links only the windows it uses.
-#include "moc_ResetForm.cpp"
