@@ -2,14 +2,21 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace morvane::dialogs {
 
 namespace {
 MessageRecorder g_recorder;
+QuestionAnswerer g_answerer;
 bool g_hasFolderAnswer = false;
 std::optional<QString> g_folderAnswer;
 QString g_lastInitialDir;
+
+QString WithLineBreaks(const QString& text) {
+    QString shown = text;
+    return shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 } // namespace
 
 void ShowMessage(QWidget* parent, Kind kind, const QString& text) {
@@ -32,12 +39,29 @@ void ShowMessage(QWidget* parent, Kind kind, const QString& text) {
         box.setWindowTitle(QStringLiteral("Morvane"));
         break;
     }
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
-    box.setText(shown);
+    box.setText(WithLineBreaks(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+    if (g_answerer) {
+        return g_answerer(text);
+    }
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Bevestigen"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(WithLineBreaks(text));
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nee"), QMessageBox::NoRole);
+    yes->setObjectName(QStringLiteral("btnJa"));
+    no->setObjectName(QStringLiteral("btnNee"));
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 std::optional<QString> SelectFolder(QWidget* parent, const QString& title, const QString& initialDir) {
@@ -58,6 +82,10 @@ std::optional<QString> SelectFolder(QWidget* parent, const QString& title, const
 
 void SetMessageRecorder(MessageRecorder recorder) {
     g_recorder = std::move(recorder);
+}
+
+void SetQuestionAnswerer(QuestionAnswerer answerer) {
+    g_answerer = std::move(answerer);
 }
 
 void SetNextFolderAnswer(std::optional<QString> answer) {

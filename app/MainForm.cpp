@@ -169,6 +169,7 @@ void TMainForm::FormCreate() {
         ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
         ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
         CompactView = ini.ReadBool("Options", "GrKl", false);
+        ui_->mnExactReset->setChecked(ini.ReadBool("Options", "ExactReset", false));
     }
 
     // A folder that passes is loaded by the check; one that fails leaves the empty folder, which is
@@ -200,6 +201,7 @@ void TMainForm::FormDestroy() {
     ini.WriteBool("Options", "mnSelected", ui_->mnSelected->isChecked());
     ini.WriteBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
     ini.WriteBool("Options", "GrKl", CompactView);
+    ini.WriteBool("Options", "ExactReset", ui_->mnExactReset->isChecked());
     if (ini.lastSaveFailed() || folderNotKept) {
         qWarning("Morvane: cannot write the settings file %s", ConfigFile.c_str());
     }

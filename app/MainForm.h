@@ -9,6 +9,7 @@
 // Its state belongs to it alone: the handlers change it in response to the controls, and the
 // read-only accessors below show what no control shows.
 
+#include "filetime/PendingFingerprint.h"
 #include "filetime/RememberedTime.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Ui {
 class TMainForm;
@@ -54,6 +56,8 @@ public:
     // Where the folder dialog opens.
     const std::string& folderDialogStart() const { return SelectDirectoryInitialDir; }
     const morvane::RememberedTime& rememberedTime() const { return remembered_; }
+    // The fingerprint of the remembered tree's contents, made beside the remembered time.
+    const morvane::PendingFingerprint& rememberedContent() const { return rememberedContent_; }
     // Whether "Zet datum terug" is to be enabled at the next idle moment.
     bool resetEnabled() const { return ResetEnabled; }
     // The settings folder.
@@ -62,6 +66,9 @@ public:
     // Puts `companion` against the main window (right of it, or left where the right would pass the
     // primary screen's width), shows it and brings it to the front.
     void PlaceBesideMain(QWidget* companion);
+
+    // What reads a tree's contents for its fingerprint from now on (tests put a stand-in here).
+    void setContentReader(morvane::ContentReader reader) { contentReader_ = std::move(reader); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +109,7 @@ private:
     void seChange();
     void btnSetClick();
     void ShowFileDateError();
+    bool ConfirmResetOverChangedContents();
     void PlaceArrow();
 
     // View.
@@ -129,6 +137,9 @@ private:
     std::string ConfigFile;
     std::string SelectDirectoryInitialDir;
     morvane::RememberedTime remembered_;
+    // Made whenever a time is remembered: a reset that would hide an edit must be confirmed.
+    morvane::PendingFingerprint rememberedContent_;
+    morvane::ContentReader contentReader_ = morvane::FingerprintFile;
     bool CompactView = false;
     bool ResetEnabled = true;
     bool Loading = false;

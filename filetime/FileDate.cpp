@@ -2,21 +2,27 @@
 
 namespace morvane {
 
-PackedFileDate ReadFileDate(const std::string& path) {
+std::optional<FileTimes> ReadFileTimes(const std::string& path) {
     // Looked up without opening the file, so a tree that another program holds locked can still be
     // read; and by its literal name, so "Wie?.aldf" is never taken for "Wiea.aldf".
     platform::FindData entry;
     if (!platform::FindFile(path, entry) || (entry.attributes & platform::kDirectory) != 0) {
-        return -1;
+        return std::nullopt;
     }
     FileTime local = 0;
     std::uint16_t dosDate = 0;
     std::uint16_t dosTime = 0;
     if (!platform::FileTimeToLocalFileTime(entry.lastWriteTime, local) ||
         !platform::FileTimeToDosDateTime(local, dosDate, dosTime)) {
-        return -1;
+        return std::nullopt;
     }
-    return static_cast<PackedFileDate>(static_cast<std::uint32_t>(dosDate) << 16 | dosTime);
+    return FileTimes{static_cast<PackedFileDate>(static_cast<std::uint32_t>(dosDate) << 16 | dosTime),
+                     ExactFileTime{entry.lastWriteTime, entry.lastWriteExtraNanoseconds}};
+}
+
+PackedFileDate ReadFileDate(const std::string& path) {
+    const std::optional<FileTimes> times = ReadFileTimes(path);
+    return times ? times->packed : -1;
 }
 
 std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed) {
@@ -38,6 +44,13 @@ bool SetTreeFileDate(const std::string& path, PackedFileDate packed) {
         return false;
     }
     return WriteFileDate(path, packed) == 0;
+}
+
+bool SetTreeFileTime(const std::string& path, const ExactFileTime& time) {
+    if ((platform::GetFileAttributes(path) & platform::kReadOnly) != 0) {
+        return false;
+    }
+    return platform::SetLastWriteTime(path, time.ticks, time.extraNanoseconds) == 0;
 }
 
 } // namespace morvane

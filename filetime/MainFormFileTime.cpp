@@ -50,6 +50,7 @@ void TMainForm::RefreshTreeDate() {
     // A tree without a readable time leaves the time remembered before.
     if (const std::optional<morvane::RememberedTime> read = morvane::RememberedTime::Read(SelectedTree)) {
         remembered_ = *read;
+        rememberedContent_ = morvane::PendingFingerprint(contentReader_, SelectedTree);
         display->setText(morvane::FileTimeText(remembered_.value()));
     } else {
         display->setText(QStringLiteral("geen datum gevonden"));
@@ -75,11 +76,50 @@ void TMainForm::ShowFileDateError() {
     OfferReadOnlyRecovery();
 }
 
+bool TMainForm::ConfirmResetOverChangedContents() {
+    // Contents unknown then or now give no grounds to ask: the reset goes ahead as it always did.
+    // A wait the user cancels sets nothing.
+    const QString label = QStringLiteral("De inhoud van de stamboom wordt vergeleken...");
+    if (rememberedContent_.file() != SelectedTree) {
+        return true;
+    }
+    if (!rememberedContent_.Await(this, label)) {
+        return false;
+    }
+    const std::optional<morvane::ContentFingerprint> before = rememberedContent_.result();
+    if (!before) {
+        return true;
+    }
+    const morvane::PendingFingerprint now(contentReader_, SelectedTree);
+    if (!now.Await(this, label)) {
+        return false;
+    }
+    const std::optional<morvane::ContentFingerprint> after = now.result();
+    if (!after || *after == *before) {
+        return true;
+    }
+    return morvane::dialogs::AskYesNo(
+        this, QStringLiteral("De inhoud van ") + ShownText(morvane::FileNamePart(SelectedTree)) +
+                  QStringLiteral(" is veranderd sinds Morvane de datum onthield.") + QLatin1Char('\r') +
+                  QStringLiteral("Met de oude datum kan een synchronisatie- of back-upprogramma deze wijzigingen "
+                                 "overslaan.") +
+                  QLatin1Char('\r') + QLatin1Char('\r') + QStringLiteral("Toch de oude datum terugzetten?"));
+}
+
 void TMainForm::ResetTreeDate() {
     CurrentTree = lastUsedTree_;
     SelectedTree = CurrentTree;
     // The remembered time belongs to the file it was read from; never write it onto another tree.
-    const bool ok = SelectedTree == remembered_.file() && morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
+    if (SelectedTree != remembered_.file()) {
+        ShowFileDateError();
+        return;
+    }
+    if (!ConfirmResetOverChangedContents()) {
+        return;
+    }
+    const bool ok = ui_->mnExactReset->isChecked()
+                        ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact())
+                        : morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
     if (!ok) {
         ShowFileDateError();
         return;

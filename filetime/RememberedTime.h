@@ -1,10 +1,11 @@
 #pragma once
 
 // A tree's modification time as one read gave it: the file it was read from, the packed time the
-// reset writes back, and the date-time value the date editors load. The three are only ever set
-// together, so the reset can never write one tree's time onto another.
+// reset writes back (or the exact time, when the user wants that), and the date-time value the date
+// editors load. They are only ever set together, so the reset can never write one tree's time onto another.
 
 #include "filetime/DateTimeRules.h"
+#include "filetime/FileDate.h"
 
 #include <optional>
 #include <string>
@@ -22,11 +23,13 @@ public:
 
     const std::string& file() const { return file_; }
     PackedFileDate packed() const { return packed_; }
+    const ExactFileTime& exact() const { return exact_; }
     TDateTime value() const { return value_; }
 
 private:
     std::string file_;
     PackedFileDate packed_ = 0;
+    ExactFileTime exact_;
     TDateTime value_ = 0.0;
 };
 

@@ -10,6 +10,7 @@
 // kInvalidParameterError, so callers meet one kind of code whichever side failed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ struct FindData {
     std::string name; // the entry's own name, no folder
     std::uint32_t attributes = 0;
     FileTime lastWriteTime = 0; // UTC
+    // What the file system keeps of the time below lastWriteTime's 100 ns (0..99). Only FindFile on
+    // POSIX gives it; Windows keeps no finer time.
+    std::uint32_t lastWriteExtraNanoseconds = 0;
 };
 
 // How much a search must tell of each entry. KindsOnly gives the name and the attribute bits that
@@ -105,8 +109,10 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes();
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // Sets only the last-write time of an existing file, opened for reading and writing with write
-// sharing (the access time is left alone). Gives 0 on success, otherwise the OS error code.
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc);
+// sharing (the access time is left alone), to `utc` plus `extraNanoseconds` (0..99, kept where the
+// file system can hold them: POSIX; Windows has no use for them). Gives 0 on success, otherwise the
+// OS error code.
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds = 0);
 
 // Calendar record, as Windows' SYSTEMTIME. dayOfWeek is neither read nor required.
 struct SystemTime {
@@ -140,6 +146,12 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
 // maxBytes + 1 are ever read), or there is no memory for it. Never throws; `bytes` is empty unless Ok.
 enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
+
+// Reads the file from start to end, handing each block read to `consume` (blocks of up to a few
+// hundred kB, in order, none empty); stops as Failed as soon as `consume` returns false. Missing and
+// Failed as for ReadWholeFile, with no limit on the size. Other programs may open, write or delete
+// the file meanwhile: the reading never gets in their way.
+ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume);
 
 // Replaces the file's content in one step: the bytes go to a temporary file in the same folder,
 // which then takes the file's place (links are followed to the file they name). When the folder

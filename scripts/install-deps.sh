@@ -6,7 +6,7 @@ set -euo pipefail
 default_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libgtest-dev
+    libgtest-dev libxxhash-dev xxhash
     xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
     fonts-liberation2 fonts-inconsolata fonts-wine
     tzdata findutils qt6-translations-l10n desktop-file-utils

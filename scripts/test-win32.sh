@@ -18,7 +18,7 @@ jobs="${MORVANE_JOBS:-$(nproc)}"
 
 # --- Tools -------------------------------------------------------------------------------------
 bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    wine64 googletest libxml2-utils
+    wine64 googletest libxml2-utils libxxhash-dev
 
 wine="$(command -v wine64 || true)"
 if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
@@ -74,9 +74,14 @@ fi
 
 # --- The core and its tests ---------------------------------------------------------------------
 echo "== Building the core and its tests with MinGW-w64"
+# xxHash is one header, the same for every target; it gets a folder of its own, as /usr/include
+# would hand the MinGW compiler the host's C headers.
+xxhash_dir="$build/xxhash"
+mkdir -p "$xxhash_dir"
+cp /usr/include/xxhash.h "$xxhash_dir/"
 cmake -S "$root" -B "$build/morvane" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Debug \
     -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF -DMORVANE_WERROR=ON \
-    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DXXHASH_INCLUDE_DIR="$xxhash_dir" >/dev/null
 cmake --build "$build/morvane" -j "$jobs"
 
 mapfile -t programs < <(find "$build/morvane/tests" -name '*_tests.exe' -type f | sort)

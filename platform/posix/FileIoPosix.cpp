@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
@@ -207,6 +208,41 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
         bytes.clear();
         bytes.shrink_to_fit();
     }
+    return result;
+}
+
+ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return ReadResult::Failed;
+    }
+    // Read once, front to back: the kernel may read ahead and need not keep the pages.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Large enough that a call per block costs nothing, small enough to stay in the processor's cache.
+    constexpr std::size_t kBlockBytes = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlockBytes]);
+    ReadResult result = buffer ? ReadResult::Ok : ReadResult::Failed;
+    while (result == ReadResult::Ok) {
+        const ssize_t n = read(fd, buffer.get(), kBlockBytes);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno != EINTR) {
+                result = ReadResult::Failed;
+            }
+            continue;
+        }
+        if (!consume(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) {
+            result = ReadResult::Failed;
+        }
+    }
+    close(fd);
     return result;
 }
 

@@ -322,6 +322,7 @@ bool FindFile(const std::string& path, FindData& out) {
     out.name.assign(name);
     out.attributes = AttributesFromStat(st, name);
     out.lastWriteTime = FileTimeFromTimespec(st.st_mtim);
+    out.lastWriteExtraNanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec % 100);
     return true;
 }
 
@@ -350,7 +351,10 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     return volumes;
 }
 
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds) {
+    if (extraNanoseconds > 99) {
+        return kInvalidParameterError;
+    }
     // Opening for writing makes a folder fail, as CreateFile without backup rights would for writing.
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -359,6 +363,7 @@ std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
     struct timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = TimespecFromFileTime(utc);
+    times[1].tv_nsec += static_cast<long>(extraNanoseconds); // stays below a second: ticks give multiples of 100
     std::uint32_t result = 0;
     if (futimens(fd, times) != 0) {
         result = static_cast<std::uint32_t>(errno);

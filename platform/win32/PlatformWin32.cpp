@@ -21,6 +21,7 @@
 #undef SetFileAttributes
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -387,7 +388,11 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     return {};
 }
 
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc) {
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds) {
+    // Windows keeps 100 ns ticks and reads never give finer parts; one that is no part of a tick is refused.
+    if (extraNanoseconds > 99) {
+        return ERROR_INVALID_PARAMETER;
+    }
     // Write sharing only: a program that holds the file open for reading or for deleting keeps it.
     Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -477,6 +482,37 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
     }
     out = FromFiletime(result);
     return true;
+}
+
+ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume) {
+    // Every sharing mode: Aldfaer may open, save or replace the tree while it is read here.
+    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
+                                                                              : ReadResult::Failed;
+    }
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return ReadResult::Failed;
+    }
+    constexpr DWORD kBlockBytes = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlockBytes]);
+    if (!buffer) {
+        return ReadResult::Failed;
+    }
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), buffer.get(), kBlockBytes, &read, nullptr)) {
+            return ReadResult::Failed;
+        }
+        if (read == 0) {
+            return ReadResult::Ok;
+        }
+        if (!consume(std::string_view(buffer.get(), read))) {
+            return ReadResult::Failed;
+        }
+    }
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {

@@ -2,6 +2,7 @@
 
 // File modes and a stand-in for a full disk, for the tests that use POSIX calls.
 
+#include <cstdint>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -22,6 +23,21 @@ public:
 private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
+};
+
+// While it lives, the calling thread loses root's power to read and write files whatever their
+// permission bits say (Linux capabilities DAC_OVERRIDE and DAC_READ_SEARCH), so a test run as root
+// meets a file it may not read as any user would. Does nothing for other users, who have no such power.
+class WithoutAccessOverride {
+public:
+    WithoutAccessOverride();
+    ~WithoutAccessOverride();
+    WithoutAccessOverride(const WithoutAccessOverride&) = delete;
+    WithoutAccessOverride& operator=(const WithoutAccessOverride&) = delete;
+
+private:
+    bool dropped_ = false;
+    std::uint32_t oldEffective_ = 0;
 };
 
 } // namespace morvane::test
