@@ -40,7 +40,8 @@ MainControls::MainControls(const QWidget& window)
       MORVANE_FIND(Label10), MORVANE_FIND(seDayModified), MORVANE_FIND(seMonthModified), MORVANE_FIND(seYearModified),
       MORVANE_FIND(seHourModified), MORVANE_FIND(seMinuteModified), MORVANE_FIND(seSecondModified),
       MORVANE_FIND(seMillisecondModified), MORVANE_FIND(btnSet), MORVANE_FIND(Label11), MORVANE_FIND(btnClose),
-      MORVANE_FIND(mnGrootKlein), MORVANE_FIND(mnSelected), MORVANE_FIND(mnAllemaal) {}
+      MORVANE_FIND(mnGrootKlein), MORVANE_FIND(mnSelected), MORVANE_FIND(mnAllemaal),
+      MORVANE_FIND(mnExactReset) {}
 
 #undef MORVANE_FIND
 
@@ -48,11 +49,16 @@ void MainFormTest::SetUp() {
     ASSERT_TRUE(temp.isValid());
     setenv("XDG_CONFIG_HOME", TempPath("config").c_str(), 1);
     dialogs::SetMessageRecorder([this](dialogs::Kind kind, const QString& text) { messages.push_back({kind, text}); });
+    dialogs::SetQuestionAnswerer([this](const QString& text) {
+        questions.push_back(text);
+        return answerToQuestions;
+    });
 }
 
 void MainFormTest::TearDown() {
     form.reset();
     dialogs::SetMessageRecorder({});
+    dialogs::SetQuestionAnswerer({});
     // By bytes: QTemporaryDir cannot remove a name that is no valid UTF-8, which some tests make.
     std::error_code ignored;
     std::filesystem::remove_all(temp.path().toStdString(), ignored);

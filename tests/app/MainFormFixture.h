@@ -67,6 +67,7 @@ struct MainControls {
     QAction* mnGrootKlein;
     QAction* mnSelected;
     QAction* mnAllemaal;
+    QAction* mnExactReset;
 };
 
 struct RecordedMessage {
@@ -101,6 +102,9 @@ protected:
     void PressEnterInFolderBox() const;
 
     std::vector<RecordedMessage> messages;
+    // The yes-or-no questions asked, and the answer each gets (true is "Ja").
+    std::vector<QString> questions;
+    bool answerToQuestions = false;
     std::unique_ptr<TMainForm> form;
     QTemporaryDir temp;
 };

@@ -2,15 +2,22 @@
 #include "TimeZone.h"
 #include "windows/ResetForm.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,6 +143,7 @@ TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAnOutsideChange)
 
     ui.btnReset->click();
     EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(questions.empty()) << "only the time changed";
     EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
     EXPECT_EQ(MTime(tree).tv_nsec, 0);
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
@@ -486,6 +494,171 @@ TEST_F(MainFormFileTimeTest, ArrowLiesBetweenTheTimeDisplayAndTheResetButton) {
         EXPECT_GT(arrow.left(), display.right());
         EXPECT_LT(arrow.right(), button.left());
     }
+}
+
+// An edit made outside: new contents, the same size, and the time that saving gives.
+void EditTree(const std::string& tree, const std::string& contents, const Wall& savedAt) {
+    std::ofstream(tree, std::ios::binary | std::ios::trunc) << contents;
+    SetWallMTime(tree, savedAt);
+}
+
+const QString kContentsChanged =
+    QStringLiteral("De inhoud van Jansen.aldfaer is veranderd sinds Morvane de datum onthield.\r"
+                   "Met de oude datum kan een synchronisatie- of back-upprogramma deze wijzigingen overslaan.\r\r"
+                   "Toch de oude datum terugzetten?");
+
+TEST_F(MainFormFileTimeTest, ResetOverChangedContentsAsksAndNeeWritesNothing) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Ja" : "Nee");
+        const std::string tree = MakeFile(yes ? "ja/Jansen.aldfaer" : "nee/Jansen.aldfaer", "tree");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        ASSERT_TRUE(WaitFor([&f] { return f.rememberedContent().isFinished(); }));
+        EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
+        const struct timespec edited = MTime(tree);
+        questions.clear();
+        answerToQuestions = yes;
+
+        ui.btnReset->click();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], kContentsChanged);
+        EXPECT_TRUE(messages.empty());
+        if (yes) {
+            EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        } else {
+            EXPECT_TRUE(SameMTime(MTime(tree), edited));
+        }
+
+        // A time chosen by hand is written without a question: the user meant it.
+        SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+        ui.btnSet->click();
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
+        Finish();
+    }
+}
+
+TEST_F(MainFormFileTimeTest, ResetOverChangedContentsThatCannotBeReadGoesAheadAsAlways) {
+    const std::string tree = MakeFile("Jansen.aldfaer", "tree");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33});
+    TMainForm& f = StartOn(tree);
+    const MainControls ui(f);
+    // As a tree another program holds locked: its time can be read, its contents cannot.
+    f.setContentReader([](const std::string&, const KeepReading&) { return std::nullopt; });
+    ui.btnReopenStamboom->click();
+    EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
+
+    ui.btnReset->click();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+}
+
+// Reads at once but holds every result back until released (or told to stop), as a large tree on
+// a slow disk would take its time.
+class HeldReader {
+public:
+    ContentReader Reader() {
+        return [this](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentFingerprint> {
+            const std::optional<ContentFingerprint> read = FingerprintFile(path, keepReading);
+            ++reads_;
+            while (!released_) {
+                if (!keepReading()) {
+                    return std::nullopt;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return read;
+        };
+    }
+    void Release() { released_ = true; }
+    // How many readings have read their file (and may still be held).
+    int reads() const { return reads_; }
+
+private:
+    std::atomic<bool> released_ = false;
+    std::atomic<int> reads_ = 0;
+};
+
+QProgressDialog* ShownProgress() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(window); progress != nullptr && progress->isVisible()) {
+            return progress;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MainFormFileTimeTest, ResetWaitsForTheFingerprintWithAProgressWindowThatCanCancel) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited");
+        const std::string tree = MakeFile(cancel ? "c/Jansen.aldfaer" : "w/Jansen.aldfaer", "tree");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33});
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        HeldReader held;
+        f.setContentReader(held.Reader());
+        ui.btnReopenStamboom->click();
+        ASSERT_TRUE(WaitFor([&held] { return held.reads() == 1; })); // the remembered contents, read and held
+        EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
+        const struct timespec edited = MTime(tree);
+        questions.clear();
+        answerToQuestions = true;
+
+        // Looked at while the reset waits: the window is alive and shows where it stands.
+        QString shownLabel;
+        QTimer::singleShot(800, [&] {
+            if (QProgressDialog* progress = ShownProgress()) {
+                shownLabel = progress->labelText();
+                if (cancel) {
+                    progress->findChild<QPushButton*>()->click();
+                }
+            }
+            held.Release();
+        });
+        ui.btnReset->click();
+        EXPECT_EQ(shownLabel, QStringLiteral("De inhoud van de stamboom wordt vergeleken..."));
+        EXPECT_EQ(ShownProgress(), nullptr);
+        if (cancel) {
+            EXPECT_TRUE(questions.empty());
+            EXPECT_TRUE(SameMTime(MTime(tree), edited));
+        } else {
+            EXPECT_EQ(questions.size(), 1u);
+            EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        }
+        Finish();
+    }
+}
+
+TEST_F(MainFormFileTimeTest, ExactResetRestoresTheNanosecondsAndIsKeptInTheSettings) {
+    const std::string tree = MakeFile("Jansen.aldfaer");
+    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'123'456);
+    const std::string aldfaer = MakeAldfaerFolder("ald", tree);
+    const std::string before = "; eigen regel\r\n[Options]\r\ncAldfaerMap=" + aldfaer +
+                               "\r\nExactReset=1\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"
+                               "[Window]\r\nTop=40\r\nLeft=50\r\n";
+    WriteSettings(before);
+    TMainForm& f = Start();
+    const MainControls ui(f);
+    EXPECT_TRUE(ui.mnExactReset->isChecked());
+    EXPECT_TRUE(ui.mnExactReset->isCheckable());
+    EXPECT_EQ(ui.mnExactReset->text(), QStringLiteral("Exacte tijd terugzetten"));
+    SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
+
+    ui.btnReset->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 33}));
+    EXPECT_EQ(MTime(tree).tv_nsec, 742'123'456);
+    // Shown as ever: at the even second below.
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+
+    ui.mnExactReset->trigger();
+    EXPECT_FALSE(ui.mnExactReset->isChecked());
+    Finish();
+    std::string after = before;
+    after.replace(after.find("ExactReset=1"), 12, "ExactReset=0");
+    EXPECT_EQ(ReadSettings(), after);
 }
 
 } // namespace
