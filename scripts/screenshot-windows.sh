@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the companion windows under Xvfb, as a user reaches them: the help window's
 # three pages (F1), the addresses window (Ctrl+A), the about window's two pages (Ctrl+I) and the
-# read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree).
+# read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree), and the question
+# before a reset over an edited tree.
 # Usage: scripts/screenshot-windows.sh [OUTDIR]   (default docs/; needs a built build/app/morvane)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,3 +85,12 @@ click "$main" $((x + w / 2)) $((y + h / 2))
 xdotool windowfocus --sync "$(window '^Fout$')"
 xdotool key Return
 shot "$(window '^ResetForm$')" resetform.png
+# The tree made writable again and edited from outside: the reset asks before it hides the edit.
+chmod u+w "$sample/Stambomen/Familie de Vries.aldf"
+printf 'sample tree, one person more\n' >"$sample/Stambomen/Familie de Vries.aldf"
+xdotool windowfocus --sync "$main"
+click "$main" $((x + w / 2)) $((y + h / 2))
+question=$(window '^Bevestigen$')
+shot "$question" reset-question.png
+xdotool windowfocus --sync "$question"
+xdotool key Return
