@@ -1,7 +1,7 @@
 #pragma once
 
-// Every message box, question and folder dialog of the program goes through here, so tests can record the
-// messages and answer the questions and the folder dialog without a modal loop.
+// Every message box, question and folder dialog of the program goes through here, so tests can
+// record the messages and answer the questions and the folder dialog without a modal loop.
 
 #include <QString>
 

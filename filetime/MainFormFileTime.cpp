@@ -117,9 +117,8 @@ void TMainForm::ResetTreeDate() {
     if (!ConfirmResetOverChangedContents()) {
         return;
     }
-    const bool ok = ui_->mnExactReset->isChecked()
-                        ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact())
-                        : morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
+    const bool ok = ui_->mnExactReset->isChecked() ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact())
+                                                   : morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
     if (!ok) {
         ShowFileDateError();
         return;

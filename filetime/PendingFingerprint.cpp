@@ -17,8 +17,7 @@ constexpr int kQuietWaitMs = 300;
 } // namespace
 
 PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
-    : file_(path),
-      future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentFingerprint>>& promise) {
+    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentFingerprint>>& promise) {
           promise.addResult(reader(path, [&promise] { return !promise.isCanceled(); }));
       })) {}
 

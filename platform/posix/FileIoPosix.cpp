@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <memory>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>

@@ -40,8 +40,7 @@ MainControls::MainControls(const QWidget& window)
       MORVANE_FIND(Label10), MORVANE_FIND(seDayModified), MORVANE_FIND(seMonthModified), MORVANE_FIND(seYearModified),
       MORVANE_FIND(seHourModified), MORVANE_FIND(seMinuteModified), MORVANE_FIND(seSecondModified),
       MORVANE_FIND(seMillisecondModified), MORVANE_FIND(btnSet), MORVANE_FIND(Label11), MORVANE_FIND(btnClose),
-      MORVANE_FIND(mnGrootKlein), MORVANE_FIND(mnSelected), MORVANE_FIND(mnAllemaal),
-      MORVANE_FIND(mnExactReset) {}
+      MORVANE_FIND(mnGrootKlein), MORVANE_FIND(mnSelected), MORVANE_FIND(mnAllemaal), MORVANE_FIND(mnExactReset) {}
 
 #undef MORVANE_FIND
 

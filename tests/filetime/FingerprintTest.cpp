@@ -34,8 +34,9 @@ TEST(Fingerprint, IsTheSizeAndTheHashOfTheWholeFileHoweverItSplitsIntoBlocks) {
     // bytes taken in one piece. XXH3-64 of nothing is a published constant.
     const TempFolder folder;
     EXPECT_EQ(FingerprintFile(folder.MakeFile("empty.aldf")), (ContentFingerprint{0, 0x2D06800538D394C2ULL}));
-    for (const std::size_t size : {std::size_t{1}, std::size_t{240}, std::size_t{256 * 1024 - 1},
-                                   std::size_t{256 * 1024}, std::size_t{256 * 1024 + 1}, std::size_t{3 * 256 * 1024 + 17}}) {
+    for (const std::size_t size :
+         {std::size_t{1}, std::size_t{240}, std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024},
+          std::size_t{256 * 1024 + 1}, std::size_t{3 * 256 * 1024 + 17}}) {
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size);
         const std::string tree = folder.MakeFile("Familie.aldf", bytes);
