@@ -176,8 +176,9 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Lower case of the letters Windows folds in names of the European scripts: Latin-1, Latin
-// Extended-A, Greek and Cyrillic. The dotted and dotless i stay apart, as in Windows' table.
+// The small letter for a capital of the European scripts (Latin-1, Latin Extended-A, Greek and
+// Cyrillic), which is where the names of Aldfaer's users lie; Windows folds more. The Turkish dotted
+// and dotless i are left alone: neither pairs with the plain i.
 char32_t Lower(char32_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
         (c >= 0x410 && c <= 0x42F)) {
