@@ -44,7 +44,8 @@ public:
     // Saves the settings.
     ~TMainForm() override;
 
-    // The chosen Aldfaer folder, exactly as given, and the last one that passed the check.
+    // The chosen Aldfaer folder, as given (a Windows path that passed: the folder it names here), and
+    // the last one that passed the check.
     const std::string& aldfaerMap() const { return AldfaerMap; }
     const std::string& lastGoodMap() const { return LastGoodMap; }
     const std::string& iniProgramFile() const { return IniProgramFile; }

@@ -9,6 +9,7 @@ default_packages=(
     libgtest-dev libxxhash-dev xxhash
     xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
     fonts-liberation2 fonts-inconsolata fonts-wine
+    wine64
     tzdata findutils qt6-translations-l10n desktop-file-utils
 )
 if (($#)); then packages=("$@"); else packages=("${default_packages[@]}"); fi

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "app/ShownText.h"
 #include "platform/Platform.h"
+#include "platform/WinePaths.h"
 #include "trees/DropDownRule.h"
 #include "trees/TreeComboBox.h"
 #include "trees/TreePaths.h"
@@ -43,13 +44,16 @@ void TMainForm::ShowLastUsedTree(const std::string& tree) {
 
 bool TMainForm::CheckAldfaerMap(std::string folder) {
     // `folder` is a copy: a failure puts the last good folder into AldfaerMap, which the caller may
-    // have passed.
-    if (morvane::IsAldfaerFolder(folder)) {
+    // have passed. A Windows path (C:\Aldfaer under Wine) passes as the folder it names here, which is
+    // then what is shown, used and kept.
+    const std::string local = morvane::platform::LocalPath(folder);
+    if (morvane::IsAldfaerFolder(local)) {
         anyCheckPassed_ = true;
-        ShowFolderText(folder);
-        LastGoodMap = folder;
+        AldfaerMap = local;
+        ShowFolderText(local);
+        LastGoodMap = local;
         ui_->cbStambomen->setEnabled(true);
-        LoadAldfaerFolder(folder);
+        LoadAldfaerFolder(local);
         return true;
     }
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,

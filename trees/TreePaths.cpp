@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/ReadLimits.h"
+#include "platform/WinePaths.h"
 #include "settings/MyIniFiles.h"
 
 namespace morvane {
@@ -21,7 +22,7 @@ bool IsAldfaerFolder(const std::string& folder) {
 
 std::string ReadRecentTree(const std::string& iniProgramFile) {
     const TIniFile ini(iniProgramFile, kMaxIniProgramFileBytes);
-    return ini.ReadString("Main", "Recent", "");
+    return platform::LocalPath(ini.ReadString("Main", "Recent", ""), iniProgramFile);
 }
 
 std::vector<std::string> ReadHistoryTrees(const std::string& iniProgramFile) {
@@ -30,7 +31,7 @@ std::vector<std::string> ReadHistoryTrees(const std::string& iniProgramFile) {
     std::string key = "FileHistory0";
     for (char digit = '0'; digit <= '9'; ++digit) {
         key.back() = digit;
-        std::string path = ini.ReadString("Path", key, "");
+        std::string path = platform::LocalPath(ini.ReadString("Path", key, ""), iniProgramFile);
         if (platform::FileExists(path)) {
             trees.push_back(std::move(path));
         }

@@ -13,6 +13,9 @@ namespace morvane {
 // The folder text is joined as it stands.
 bool IsAldfaerFolder(const std::string& folder);
 
+// Both readers give each path as this system opens it: a Windows path that Aldfaer wrote under Wine
+// is looked up in its Wine prefix (platform/WinePaths.h).
+
 // The "Recent" entry of section "Main" in Aldfaer.iniprogram: the tree Aldfaer used last (may be empty).
 // A file that cannot be read (also one larger than kMaxIniProgramFileBytes, or no regular file)
 // gives nothing here and in ReadHistoryTrees.

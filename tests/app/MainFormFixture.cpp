@@ -47,6 +47,8 @@ MainControls::MainControls(const QWidget& window)
 void MainFormTest::SetUp() {
     ASSERT_TRUE(temp.isValid());
     setenv("XDG_CONFIG_HOME", TempPath("config").c_str(), 1);
+    // No Wine prefix of the machine's own may answer for the default folder C:\Aldfaer.
+    setenv("WINEPREFIX", TempPath("no-wine").c_str(), 1);
     dialogs::SetMessageRecorder([this](dialogs::Kind kind, const QString& text) { messages.push_back({kind, text}); });
     dialogs::SetQuestionAnswerer([this](const QString& text) {
         questions.push_back(text);

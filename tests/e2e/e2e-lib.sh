@@ -9,7 +9,7 @@ MORVANE=$(realpath "${1:?usage: $0 PATH/TO/morvane}")
 E2E_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # Screenshots are kept here for a look after a run.
 E2E_ARTIFACTS=${MORVANE_E2E_ARTIFACTS:-$PWD}
-E2E_LIMIT=50 # seconds for the whole test
+E2E_LIMIT=${E2E_LIMIT:-50} # seconds for the whole test; a script that needs longer sets it first
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -54,6 +54,8 @@ e2e_cleanup() {
     set +e
     trap - EXIT INT TERM
     [ -n "$E2E_WATCHDOG" ] && kill "$E2E_WATCHDOG" 2>/dev/null
+    # A script's own clean-up, for what it started that is no child of this shell.
+    declare -F e2e_script_cleanup >/dev/null && e2e_script_cleanup
     for pid in "${E2E_PIDS[@]}"; do
         kill "$pid" 2>/dev/null
     done

@@ -1,0 +1,22 @@
+#pragma once
+
+// Paths in Windows form as Aldfaer writes them when it runs under Wine ("C:\users\jan\Familie.aldf",
+// "Z:\home\jan\Stambomen\oud.aldf"), turned into paths this system opens.
+// Windows: the path comes back unchanged.
+// Elsewhere: a path that starts with a drive ("X:\rest" or "X:/rest") is looked up in a Wine prefix
+// (platform/posix/WinePrefix.h says how); one without a drive, or with no prefix or no such drive in
+// it, comes back unchanged.
+
+#include <string>
+
+namespace morvane::platform {
+
+// A folder typed by the user, stored in the settings or taken as the default: looked up in the
+// prefix Wine itself would use ($WINEPREFIX, else ~/.wine).
+std::string LocalPath(const std::string& path);
+
+// A path read from `readFrom` (Aldfaer.iniprogram): looked up in the prefix that holds that file,
+// or else as above.
+std::string LocalPath(const std::string& path, const std::string& readFrom);
+
+} // namespace morvane::platform

@@ -1,0 +1,354 @@
+// Windows paths of a program run under Wine, found in the Wine prefix they belong to.
+
+#include "platform/WinePaths.h"
+#include "platform/posix/WinePrefix.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace morvane::platform {
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HoldsDosDevices(const std::string& folder) {
+    return IsFolder(folder + (folder.ends_with('/') ? "" : "/") + "dosdevices");
+}
+
+// `folder` + '/' + `name`, without doubling the slash of the root.
+std::string Join(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+// The drive letter of "X:", "X:\..." or "X:/..."; 0 for anything else ("X:name" is relative to
+// the drive's current folder, which only a running Windows program has).
+char DriveLetter(const std::string& path) {
+    if (path.size() < 2 || path[1] != ':') {
+        return 0;
+    }
+    const char letter = path[0];
+    const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    if (!isLetter || (path.size() > 2 && path[2] != '\\' && path[2] != '/')) {
+        return 0;
+    }
+    return static_cast<char>(letter | 0x20);
+}
+
+// The folder behind dosdevices/x:, or empty when the prefix has no such drive.
+std::string DriveFolder(const std::string& prefix, char letter) {
+    const std::string devices = Join(prefix, "dosdevices");
+    const std::string link = Join(devices, std::string(1, letter) + ":");
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    std::string folder;
+    if (length < 0) {
+        // A real folder in dosdevices/ serves as well as a link.
+        folder = link;
+    } else if (buffer[0] == '/') {
+        folder.assign(buffer.data(), static_cast<std::size_t>(length));
+    } else {
+        // Relative to dosdevices/: "../drive_c" becomes <prefix>/drive_c rather than a path that
+        // shows "dosdevices/.." to the user.
+        std::string_view target(buffer.data(), static_cast<std::size_t>(length));
+        folder = devices;
+        while (!target.empty()) {
+            const std::size_t slash = target.find('/');
+            const std::string_view part = target.substr(0, slash);
+            target = slash == std::string_view::npos ? std::string_view() : target.substr(slash + 1);
+            if (part.empty() || part == ".") {
+                continue;
+            }
+            const std::size_t last = folder.rfind('/');
+            if (part == ".." && last != std::string::npos && folder.substr(last + 1) != "..") {
+                folder.erase(last == 0 ? 1 : last);
+            } else {
+                folder = Join(folder, part);
+            }
+        }
+    }
+    return IsFolder(folder) ? folder : std::string();
+}
+
+// The one entry of `folder` named `name` on disk: the exact name when it is there, else the only
+// entry that differs from it in case alone. Empty when there is none, or more than one.
+std::string EntryNamed(const std::string& folder, const std::string& name) {
+    struct stat st {};
+    if (::lstat(Join(folder, name).c_str(), &st) == 0) {
+        return name;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) {
+        return {};
+    }
+    std::string found;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName != "." && entryName != ".." && SameNameIgnoringCase(entryName, name)) {
+            found = entryName;
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : std::string();
+}
+
+// The length of the valid UTF-8 sequence at `at` and its code point; 0 when there is none (also
+// overlong forms, surrogates and code points above U+10FFFF).
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        min = 0x80;
+        cp = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        min = 0x800;
+        cp = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        min = 0x10000;
+        cp = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (next & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252's bytes 0x80..0x9F. The five it leaves undefined become the control characters of
+// the same number, as Windows' own conversion gives them.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The small letter for a capital of the European scripts (Latin-1, Latin Extended-A, Greek and
+// Cyrillic), which is where the names of Aldfaer's users lie; Windows folds more. The Turkish dotted
+// and dotless i are left alone: neither pairs with the plain i.
+char32_t Lower(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F)) {
+        return c + 0x20;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 0x50;
+    }
+    if (c == 0x178) {
+        return 0xFF;
+    }
+    // Latin Extended-A pairs capital and small letter: even-odd, and odd-even in two runs.
+    const bool evenFirst = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool oddFirst = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((evenFirst && c % 2 == 0) || (oddFirst && c % 2 == 1)) {
+        return c + 1;
+    }
+    return c;
+}
+
+std::string Folded(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(name, at, cp);
+        if (length == 0) {
+            // A stray byte stays itself, and never equals a letter written in UTF-8.
+            out += name[at];
+            ++at;
+            continue;
+        }
+        AppendUtf8(out, Lower(cp));
+        at += length;
+    }
+    return out;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const struct passwd* pw = ::getpwuid(::getuid());
+        home = pw != nullptr ? pw->pw_dir : nullptr;
+    }
+    return home != nullptr ? std::string(home) : std::string();
+}
+
+// Drops the trailing slashes, leaving the root its own.
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string PrefixAbove(std::string path) {
+    path = WithoutTrailingSlash(std::move(path));
+    while (!path.empty()) {
+        if (HoldsDosDevices(path)) {
+            return path;
+        }
+        if (path == "/") {
+            break;
+        }
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            break;
+        }
+        path.erase(slash == 0 ? 1 : slash);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string NameAsUtf8(std::string_view name) {
+    bool valid = true;
+    for (std::size_t at = 0; at < name.size() && valid;) {
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(name, at, cp);
+        valid = length != 0;
+        at += length;
+    }
+    if (valid) {
+        return std::string(name);
+    }
+    std::string out;
+    for (const char byte : name) {
+        const auto b = static_cast<unsigned char>(byte);
+        AppendUtf8(out, b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b});
+    }
+    return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return Folded(a) == Folded(b);
+}
+
+std::string WinePrefixHolding(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    std::string prefix = PrefixAbove(path);
+    if (prefix.empty()) {
+        const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (real) {
+            prefix = PrefixAbove(real.get());
+        }
+    }
+    return prefix;
+}
+
+std::string DefaultWinePrefix() {
+    std::string prefix;
+    if (const char* named = std::getenv("WINEPREFIX"); named != nullptr && named[0] != '\0') {
+        prefix = named;
+    } else {
+        const std::string home = HomeFolder();
+        if (home.empty()) {
+            return {};
+        }
+        prefix = Join(WithoutTrailingSlash(home), ".wine");
+    }
+    prefix = WithoutTrailingSlash(std::move(prefix));
+    return HoldsDosDevices(prefix) ? prefix : std::string();
+}
+
+std::string MapIntoPrefix(const std::string& windowsPath, const std::string& prefix) {
+    const char letter = DriveLetter(windowsPath);
+    if (letter == 0 || prefix.empty()) {
+        return windowsPath;
+    }
+    std::string path = DriveFolder(prefix, letter);
+    if (path.empty()) {
+        return windowsPath;
+    }
+    bool found = true;
+    std::size_t at = 2;
+    while (at < windowsPath.size()) {
+        const std::size_t end = std::min(windowsPath.find_first_of("\\/", at), windowsPath.size());
+        const std::string_view written = std::string_view(windowsPath).substr(at, end - at);
+        at = end + 1;
+        if (written.empty()) {
+            continue;
+        }
+        const std::string name = NameAsUtf8(written);
+        if (found) {
+            const std::string onDisk = EntryNamed(path, name);
+            found = !onDisk.empty();
+            path = Join(path, found ? onDisk : name);
+        } else {
+            path = Join(path, name);
+        }
+    }
+    return path;
+}
+
+std::string LocalPath(const std::string& path) {
+    return DriveLetter(path) == 0 ? path : MapIntoPrefix(path, DefaultWinePrefix());
+}
+
+std::string LocalPath(const std::string& path, const std::string& readFrom) {
+    if (DriveLetter(path) == 0) {
+        return path;
+    }
+    std::string prefix = WinePrefixHolding(readFrom);
+    if (prefix.empty()) {
+        prefix = DefaultWinePrefix();
+    }
+    return MapIntoPrefix(path, prefix);
+}
+
+} // namespace morvane::platform
