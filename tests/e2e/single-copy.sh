@@ -86,6 +86,7 @@ cAldfaerMap=$E2E_SAMPLE/Aldfaer
 mnSelected=1
 mnAllemaal=0
 GrKl=0
+ExactReset=0
 [Window]
 Top=47
 Left=83
