@@ -315,15 +315,22 @@ std::string MapIntoPrefix(const std::string& windowsPath, const std::string& pre
     if (path.empty()) {
         return windowsPath;
     }
-    bool found = true;
-    std::size_t at = 2;
-    while (at < windowsPath.size()) {
+    // "." and ".." are settled first, as Windows does, so the path never leaves its drive.
+    std::vector<std::string_view> names;
+    for (std::size_t at = 2; at < windowsPath.size();) {
         const std::size_t end = std::min(windowsPath.find_first_of("\\/", at), windowsPath.size());
         const std::string_view written = std::string_view(windowsPath).substr(at, end - at);
         at = end + 1;
-        if (written.empty()) {
-            continue;
+        if (written == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!written.empty() && written != ".") {
+            names.push_back(written);
         }
+    }
+    bool found = true;
+    for (const std::string_view written : names) {
         const std::string name = NameAsUtf8(written);
         if (found) {
             const std::string onDisk = EntryNamed(path, name);

@@ -64,6 +64,9 @@ TEST_F(WinePathsTest, DrivesAndNamesAreFoundAsTheyAreOnDisk) {
         {R"(C:\\users\\\jan\)", jan, true},
         {"C:", driveC, true},
         {R"(C:\)", driveC, true},
+        // "." and ".." are settled as Windows does: never above the drive's root.
+        {R"(C:\users\.\piet\..\jan\Familie.aldf)", jan + "/Familie.aldf", true},
+        {R"(C:\..\..\users\jan\Familie.aldf)", jan + "/Familie.aldf", true},
         // Windows-1252 as Aldfaer writes it, and the same name in UTF-8.
         {"C:\\users\\jan\\Caf\xE9.aldf", jan + "/Caf\xC3\xA9.aldf", true},
         {"C:\\USERS\\JAN\\CAF\xC9.ALDF", jan + "/Caf\xC3\xA9.aldf", true},
