@@ -1,6 +1,7 @@
 #include "settings/MyIniFiles.h"
 
 #include "platform/Platform.h"
+#include "platform/Utf8.h"
 
 #include <new>
 #include <optional>
@@ -86,24 +87,6 @@ std::optional<std::int32_t> ParseInt32(std::string_view s) {
     return static_cast<std::int32_t>(value);
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 to UTF-8. A surrogate without its partner becomes its own three-byte sequence (as in
 // WTF-8), so it is written back unchanged. A final odd byte holds no character and is dropped.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
@@ -116,7 +99,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t cp = unitAt(i);
+        char32_t cp = unitAt(i);
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count) {
             const std::uint32_t low = unitAt(i + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -127,32 +110,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         AppendUtf8(out, cp);
     }
     return out;
-}
-
-// Length of the UTF-8 (or WTF-8) sequence at `i` and its code point; 0 when the byte there starts
-// no valid sequence.
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const auto isTail = [&](std::size_t k) { return k < s.size() && (at(k) & 0xC0) == 0x80; };
-    const unsigned char b0 = at(i);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF && isTail(i + 1)) {
-        cp = (b0 & 0x1Fu) << 6 | (at(i + 1) & 0x3Fu);
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF && isTail(i + 1) && isTail(i + 2) && (b0 != 0xE0 || at(i + 1) >= 0xA0)) {
-        cp = (b0 & 0x0Fu) << 12 | (at(i + 1) & 0x3Fu) << 6 | (at(i + 2) & 0x3Fu);
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4 && isTail(i + 1) && isTail(i + 2) && isTail(i + 3) &&
-        (b0 != 0xF0 || at(i + 1) >= 0x90) && (b0 != 0xF4 || at(i + 1) < 0x90)) {
-        cp = (b0 & 0x07u) << 18 | (at(i + 1) & 0x3Fu) << 12 | (at(i + 2) & 0x3Fu) << 6 | (at(i + 3) & 0x3Fu);
-        return 4;
-    }
-    return 0;
 }
 
 // UTF-8 to UTF-16. Bytes that are no valid UTF-8 (only possible in text a caller wrote) become U+FFFD.
@@ -166,8 +123,9 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
         out += bigEndian ? lo : hi;
     };
     for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t cp = 0;
-        const std::size_t length = DecodeUtf8(text, i, cp);
+        // A lone surrogate read from UTF-16 goes back as it came.
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(text, i, cp, Surrogates::Allowed);
         if (length == 0) {
             put(0xFFFD);
             ++i;

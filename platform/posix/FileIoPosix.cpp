@@ -157,18 +157,34 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// Opens a regular file for reading and gives its status in `st`; -1, and in `failure` whether the
+// file is missing, when it cannot be opened or is anything else. O_NONBLOCK keeps a pipe in the
+// file's place from hanging the open; a device such as /dev/zero, which never ends, is refused too.
+int OpenRegularFileForReading(const std::string& path, struct stat& st, ReadResult& failure) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        failure = errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        failure = ReadResult::Failed;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    // O_NONBLOCK keeps a pipe in the file's place from hanging the open; it is refused below.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    }
     struct stat st {};
-    // A device such as /dev/zero never ends; only a regular file is read.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    ReadResult failure = ReadResult::Failed;
+    const int fd = OpenRegularFileForReading(path, st, failure);
+    if (fd < 0) {
+        return failure;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         close(fd);
         return ReadResult::Failed;
     }
@@ -212,14 +228,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
 }
 
 ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return ReadResult::Failed;
+    ReadResult failure = ReadResult::Failed;
+    const int fd = OpenRegularFileForReading(path, st, failure);
+    if (fd < 0) {
+        return failure;
     }
     // Read once, front to back: the kernel may read ahead and need not keep the pages.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -484,17 +484,34 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
     return true;
 }
 
+namespace {
+// Opens a file on a disk for reading, with the sharing it allows others; INVALID_HANDLE_VALUE, and in
+// `failure` whether the file is missing, when it cannot be opened or is a device or pipe that
+// answers to a file name.
+HANDLE OpenDiskFileForReading(const std::string& path, DWORD share, DWORD flags, ReadResult& failure) {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        failure =
+            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing : ReadResult::Failed;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        failure = ReadResult::Failed;
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+} // namespace
+
 ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume) {
     // Every sharing mode: Aldfaer may open, save or replace the tree while it is read here.
-    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    ReadResult failure = ReadResult::Failed;
+    Handle file(OpenDiskFileForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       FILE_FLAG_SEQUENTIAL_SCAN, failure));
     if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                              : ReadResult::Failed;
-    }
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        return ReadResult::Failed;
+        return failure;
     }
     constexpr DWORD kBlockBytes = 256 * 1024;
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlockBytes]);
@@ -518,16 +535,10 @@ ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(st
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     // Read sharing only: no other program may write while the file is read.
-    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ReadResult failure = ReadResult::Failed;
+    Handle file(OpenDiskFileForReading(path, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL, failure));
     if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                              : ReadResult::Failed;
-    }
-    // Devices and pipes that answer to a file name are no settings file.
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        return ReadResult::Failed;
+        return failure;
     }
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.Get(), &size) || static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
