@@ -189,20 +189,22 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormDestroy() {
+    // Every key is set first and the file written once: an exit costs one replace, not one per key.
     TIniFile ini(ConfigFile);
     const double ratio = devicePixelRatioF();
-    ini.WriteInteger("Window", "Top", qRound(y() * ratio));
-    ini.WriteInteger("Window", "Left", qRound(x() * ratio));
+    ini.SetInteger("Window", "Top", qRound(y() * ratio));
+    ini.SetInteger("Window", "Left", qRound(x() * ratio));
     // A folder that never passed this run (a drive not plugged in, a share not yet mounted) keeps
-    // what was stored, so it is found again when it is back.
-    ini.WriteString("Options", "cAldfaerMap", anyCheckPassed_ || !storedAldfaerMap_ ? AldfaerMap : *storedAldfaerMap_);
-    // Refused for a folder whose name holds a line break: it served this run only, the rest is still written.
-    const bool folderNotKept = ini.lastSaveFailed();
-    ini.WriteBool("Options", "mnSelected", ui_->mnSelected->isChecked());
-    ini.WriteBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
-    ini.WriteBool("Options", "GrKl", CompactView);
-    ini.WriteBool("Options", "ExactReset", ui_->mnExactReset->isChecked());
-    if (ini.lastSaveFailed() || folderNotKept) {
+    // what was stored, so it is found again when it is back. Refused for a folder whose name holds a
+    // line break: it served this run only, the rest is still written.
+    const bool folderKept =
+        ini.SetValue("Options", "cAldfaerMap", anyCheckPassed_ || !storedAldfaerMap_ ? AldfaerMap : *storedAldfaerMap_);
+    ini.SetBool("Options", "mnSelected", ui_->mnSelected->isChecked());
+    ini.SetBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
+    ini.SetBool("Options", "GrKl", CompactView);
+    ini.SetBool("Options", "ExactReset", ui_->mnExactReset->isChecked());
+    ini.Save();
+    if (ini.lastSaveFailed() || !folderKept) {
         qWarning("Morvane: cannot write the settings file %s", ConfigFile.c_str());
     }
 }

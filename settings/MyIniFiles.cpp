@@ -345,4 +345,12 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
     WriteString(section, key, value ? "1" : "0");
 }
 
+bool TIniFile::SetInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    return SetValue(section, key, std::to_string(value));
+}
+
+bool TIniFile::SetBool(std::string_view section, std::string_view key, bool value) {
+    return SetValue(section, key, value ? "1" : "0");
+}
+
 } // namespace morvane

@@ -58,8 +58,11 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-    // Edits Lines without saving. False, with Lines unchanged, when a name or the value holds CR or LF.
+    // Edit Lines without saving, so several keys can go to disk in one save. False, with Lines
+    // unchanged, when a name or the value holds CR or LF. Values are written as the Write calls do.
     bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+    bool SetInteger(std::string_view section, std::string_view key, std::int32_t value);
+    bool SetBool(std::string_view section, std::string_view key, bool value);
     // Writes Lines to FileName (after clearing the file's attributes to archive only when
     // ClearAttributes is set). Does nothing for an object whose file could not be read.
     void Save();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <linux/capability.h>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,6 +62,37 @@ WithoutAccessOverride::WithoutAccessOverride() {
 WithoutAccessOverride::~WithoutAccessOverride() {
     if (dropped_) {
         ChangeEffective(~0u, oldEffective_ & kAccessOverrides);
+    }
+}
+
+FileWriteCounter::FileWriteCounter(const std::string& path)
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(path.substr(path.rfind('/') + 1)) {
+    // The folder is watched, not the file: a replace puts a new file in the old one's place.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0) << folder;
+}
+
+FileWriteCounter::~FileWriteCounter() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+int FileWriteCounter::count() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            return count_;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && name_ == event->name) {
+                ++count_;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
 }
 

@@ -40,4 +40,22 @@ private:
     std::uint32_t oldEffective_ = 0;
 };
 
+// Counts how often a file is written anew from construction on: each time another file is renamed
+// onto it (a one-step replace) or it is closed after being written in place. Linux only (inotify).
+class FileWriteCounter {
+public:
+    explicit FileWriteCounter(const std::string& path);
+    ~FileWriteCounter();
+    FileWriteCounter(const FileWriteCounter&) = delete;
+    FileWriteCounter& operator=(const FileWriteCounter&) = delete;
+
+    // The writes seen so far.
+    int count();
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    int count_ = 0;
+};
+
 } // namespace morvane::test
