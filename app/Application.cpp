@@ -6,6 +6,8 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -15,7 +17,8 @@ namespace {
 
 // For the end-to-end tests, which click a control where it really is, not where numbers say it should
 // be: with MORVANE_TEST_REPORT_GEOMETRY=<file> the shown window writes each visible named control as
-// "objectName x y width height", in screen pixels from the window's top-left corner.
+// "objectName x y width height", in screen pixels from the window's top-left corner, and each title of
+// the menu bar under its menu's name.
 void ReportGeometryForTests(const QWidget& window) {
     const QString path = qEnvironmentVariable("MORVANE_TEST_REPORT_GEOMETRY");
     if (path.isEmpty()) {
@@ -32,6 +35,16 @@ void ReportGeometryForTests(const QWidget& window) {
         const QPoint at = control->mapTo(&window, QPoint(0, 0));
         lines += name.toUtf8() + ' ' + screen(at.x()) + ' ' + screen(at.y()) + ' ' + screen(control->width()) + ' ' +
                  screen(control->height()) + '\n';
+        // The menu bar's titles, under the names of their menus.
+        if (const auto* bar = qobject_cast<const QMenuBar*>(control)) {
+            for (QAction* action : bar->actions()) {
+                if (action->menu() != nullptr && !action->menu()->objectName().isEmpty()) {
+                    const QRect title = bar->actionGeometry(action).translated(at);
+                    lines += action->menu()->objectName().toUtf8() + ' ' + screen(title.x()) + ' ' + screen(title.y()) +
+                             ' ' + screen(title.width()) + ' ' + screen(title.height()) + '\n';
+                }
+            }
+        }
     }
     // Whole or not at all: the test reads it as soon as it is there.
     QSaveFile file(path);

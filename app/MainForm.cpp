@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ImageList.h"
+#include "Placement.h"
 #include "Scaling.h"
 #include "SingleInstance.h"
 #include "SpinRow.h"
@@ -157,13 +158,14 @@ void TMainForm::FormCreate() {
     }
     ConfigFile = location.file;
 
+    int storedTop = 0;
+    int storedLeft = 0;
     {
         const TIniFile ini(ConfigFile);
-        const int top = ini.ReadInteger("Window", "Top", 25);
-        const int left = ini.ReadInteger("Window", "Left", 25);
-        // Stored positions are screen pixels.
-        const double ratio = devicePixelRatioF();
-        move(qRound(left / ratio), qRound(top / ratio));
+        storedTop = ini.ReadInteger("Window", "Top", 25);
+        storedLeft = ini.ReadInteger("Window", "Left", 25);
+        // Already here, so that a message box of the start-up stands over where the window will be.
+        morvane::MoveToStoredPosition(this, storedLeft, storedTop);
         storedAldfaerMap_ = ini.FindValue("Options", "cAldfaerMap");
         AldfaerMap = storedAldfaerMap_.value_or("C:\\Aldfaer");
         ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
@@ -179,6 +181,8 @@ void TMainForm::FormCreate() {
     }
     DateToEditors();
     ApplyView(CompactView);
+    // Again once the view has given the window its size, which decides how much of it is on a screen.
+    morvane::MoveToStoredPosition(this, storedLeft, storedTop);
     ResetEnabled = true;
     SelectDirectoryInitialDir = AldfaerMap + platform::PathSeparator();
     Loading = false;
@@ -244,6 +248,7 @@ void TMainForm::ApplyView(bool compact) {
     ui_->centralwidget->setFixedHeight(height);
     ui_->pnlModified->setGeometry(0, 0, ui_->centralwidget->width(), height - panel2Height);
     ui_->Panel2->setGeometry(0, height - panel2Height, ui_->centralwidget->width(), panel2Height);
+    layout()->activate();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

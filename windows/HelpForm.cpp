@@ -1,6 +1,7 @@
 #include "windows/HelpForm.h"
 
 #include "app/ImageList.h"
+#include "app/Placement.h"
 #include "app/Scaling.h"
 #include "settings/MyIniFiles.h"
 #include "ui_HelpForm.h"
@@ -61,11 +62,7 @@ THelpForm::~THelpForm() = default;
 void THelpForm::FormCreate() {
     ui_->PageControl1->setCurrentIndex(0);
     const morvane::TIniFile ini(configFile_);
-    const int top = ini.ReadInteger("WindowH", "Top", 10);
-    const int left = ini.ReadInteger("WindowH", "Left", 10);
-    // Stored positions are screen pixels.
-    const double ratio = devicePixelRatioF();
-    move(qRound(left / ratio), qRound(top / ratio));
+    morvane::MoveToStoredPosition(this, ini.ReadInteger("WindowH", "Left", 10), ini.ReadInteger("WindowH", "Top", 10));
 }
 
 void THelpForm::FormDeactivate() {

@@ -39,6 +39,35 @@ TEST(PlacementRule, CompanionGoesRightUnlessItWouldPassTheScreen) {
     }
 }
 
+TEST(PlacementRule, StoredPositionIsUsedWhileMostOfTheWindowIsOnAScreen) {
+    const QRect primary(0, 0, 1920, 1040); // a task bar takes the bottom 40 pixels
+    const QRect second(1920, 0, 1280, 1024);
+    const QSize window(420, 430);
+    struct Case {
+        const char* name;
+        QPoint stored;
+        std::vector<QRect> screens;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"on the primary screen", {25, 25}, {primary}, {25, 25}},
+        {"on the second screen", {2500, 300}, {primary, second}, {2500, 300}},
+        {"across both screens", {1700, 300}, {primary, second}, {1700, 300}},
+        {"partly above the screen, most of it on", {300, -40}, {primary}, {300, -40}},
+        {"half off the left edge", {-210, 100}, {primary}, {-210, 100}},
+        {"a monitor that is gone", {3000, 2000}, {primary}, {1500, 610}},
+        {"the second screen gone", {2500, 300}, {primary}, {1500, 300}},
+        {"mostly off the left edge", {-300, 100}, {primary}, {0, 100}},
+        {"mostly below the task bar", {100, 900}, {primary}, {100, 610}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OnScreenPosition(c.stored, window, c.screens, primary), c.placed);
+    }
+    // Larger than the screen: its top-left corner, and so its title bar, stays on it.
+    EXPECT_EQ(OnScreenPosition({5000, 5000}, {2500, 1200}, {primary}, primary), QPoint(0, 0));
+}
+
 // What a key did: which companion became visible, whether a modal window came up, whether the
 // main window closed, and whether the focused control still received the release.
 struct KeyOutcome {

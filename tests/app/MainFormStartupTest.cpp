@@ -2,12 +2,15 @@
 
 #include "app/Scaling.h"
 #include "app/SingleInstance.h"
+#include "windows/HelpForm.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -62,6 +65,17 @@ TEST_F(MainFormTest, StoredTopIsAppliedOrFallsBackTo25) {
         EXPECT_EQ(saved.substr(0, saved.find("[Options]")),
                   "[Window]\r\nTop=" + std::to_string(c.top) + "\r\nLeft=33\r\n");
     }
+}
+
+TEST_F(MainFormTest, PositionsStoredOffEveryScreenComeBackOnThePrimaryScreen) {
+    // A monitor that is gone: both windows were last right of and below the 1920 x 1080 screen.
+    WriteSettings("[Window]\r\nTop=2000\r\nLeft=3000\r\n[WindowH]\r\nTop=2000\r\nLeft=3000\r\n");
+    TMainForm& f = Start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(f.frameGeometry())) << f.x() << "," << f.y();
+    const auto* help = f.findChild<THelpForm*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(screen.contains(help->frameGeometry())) << help->x() << "," << help->y();
 }
 
 TEST_F(MainFormTest, StoredOptionsAreAppliedOnceAndWrittenBackAsRead) {

@@ -136,6 +136,39 @@ start_xvfb() {
     fail "no X server could be started (tried :$base to :$((base + 20)))"
 }
 
+# A window manager on the X server (openbox, with its default settings), for what only a managed
+# window shows: frames, stacking, where a window really lands.
+start_window_manager() {
+    command -v openbox >/dev/null || {
+        echo "FAIL: openbox is not installed (scripts/install-deps.sh installs it)" >&2
+        exit 1
+    }
+    mkdir -p "$E2E_WORK/openbox-config"
+    XDG_CONFIG_HOME="$E2E_WORK/openbox-config" openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    local deadline=$(($(now_ms) + 10000))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        (($(now_ms) < deadline)) || fail "openbox did not take over the screen within 10 s"
+        sleep 0.05
+    done
+}
+
+# The window's frame as the window manager drew it, on the screen: FRAME_X, FRAME_Y, FRAME_W, FRAME_H.
+# From xwininfo: under a reparenting window manager xdotool's window position counts the frame twice.
+frame_geometry() {
+    local info extents left right top bottom x y w h
+    info=$(xwininfo -id "$1") || fail "no window $1"
+    x=$(awk -F: '/Absolute upper-left X/ { print $2 + 0 }' <<<"$info")
+    y=$(awk -F: '/Absolute upper-left Y/ { print $2 + 0 }' <<<"$info")
+    w=$(awk -F: '/^ *Width:/ { print $2 + 0 }' <<<"$info")
+    h=$(awk -F: '/^ *Height:/ { print $2 + 0 }' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || extents=0,0,0,0
+    IFS=, read -r left right top bottom <<<"$extents"
+    FRAME_X=$((x - left)) FRAME_Y=$((y - top))
+    FRAME_W=$((w + left + right)) FRAME_H=$((h + top + bottom))
+}
+
 # A sample Aldfaer folder with trees, and a settings folder that names it.
 make_sample() {
     E2E_SAMPLE=$(bash "$E2E_SOURCE_DIR/scripts/make-sample.sh" "$E2E_WORK/sample")
