@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Stacking.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,6 +44,7 @@ void ShowMessage(QWidget* parent, Kind kind, const QString& text) {
     box.setTextFormat(Qt::PlainText);
     box.setText(WithLineBreaks(text));
     box.setStandardButtons(QMessageBox::Ok);
+    KeepInFrontOfOwnWindows(&box);
     box.exec();
 }
 
@@ -60,6 +63,7 @@ bool AskYesNo(QWidget* parent, const QString& text) {
     no->setObjectName(QStringLiteral("btnNee"));
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    KeepInFrontOfOwnWindows(&box);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -74,6 +78,7 @@ std::optional<QString> SelectFolder(QWidget* parent, const QString& title, const
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setSizeGripEnabled(true);
+    KeepInFrontOfOwnWindows(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "Placement.h"
+#include "Stacking.h"
 #include "platform/Platform.h"
 #include "shell/ShellOpen.h"
 #include "ui_MainForm.h"
@@ -61,8 +62,18 @@ void TMainForm::PlaceBesideMain(QWidget* companion) {
     const QRect main = frameGeometry();
     const QScreen* primary = QGuiApplication::primaryScreen();
     const int screenWidth = primary != nullptr ? screenPixels(primary->geometry().width()) : 0;
+    // A window not shown before has no frame yet: the window manager adds it when the window first
+    // appears. Its frame is taken to be as wide as the main window's, so that it lands 2 pixels away
+    // the first time too.
+    int companionWidth = companion->frameGeometry().width();
+    if (companionWidth == companion->width()) {
+        companionWidth += main.width() - width();
+    }
     const int left = morvane::CompanionLeft(screenPixels(main.x()), screenPixels(main.width()),
-                                            screenPixels(companion->frameGeometry().width()), screenWidth);
+                                            screenPixels(companionWidth), screenWidth);
+    if (companion != HelpForm) {
+        morvane::KeepInFrontOfOwnWindows(companion);
+    }
     companion->move(qRound(left / ratio), main.y());
     companion->show();
     companion->raise();
@@ -80,6 +91,7 @@ void TMainForm::Adressen() {
 void TMainForm::About() {
     // A fresh window each time, gone when its modal showing ends, however it ends.
     TAboutForm about(this);
+    morvane::KeepInFrontOfOwnWindows(&about);
     about.exec();
 }
 

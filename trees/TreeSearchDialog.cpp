@@ -1,6 +1,7 @@
 #include "trees/TreeSearchDialog.h"
 
 #include "app/Scaling.h"
+#include "app/Stacking.h"
 #include "trees/FindTreeFiles.h"
 #include "ui_TreeSearchDialog.h"
 
@@ -84,6 +85,7 @@ void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, co
         refresh();
         poll.start(100);
         if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            KeepInFrontOfOwnWindows(&dialog);
             dialog.exec();
         }
     }
