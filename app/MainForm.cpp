@@ -269,6 +269,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut) {
             // Keys held while another window took the keyboard are released there.
             keysPressedHere_.clear();
+        } else if (event->type() == QEvent::Expose && searchWhenShown_ && windowHandle()->isExposed()) {
+            // Queued, so the window is painted before the search begins.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (searchWhenShown_) {
+                        FillTreeList();
+                    }
+                },
+                Qt::QueuedConnection);
         }
         // Never consumed: the control with the focus still gets the key.
         return QMainWindow::eventFilter(watched, event);

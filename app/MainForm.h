@@ -159,6 +159,8 @@ private:
     bool enterPressedInFolderBox_ = false;
     // A second start reported while start-up ran; shown once the window is up.
     bool secondStartDuringStartUp_ = false;
+    // The all-trees search that start-up left for when the window has first been painted.
+    bool searchWhenShown_ = false;
     // The design's full height of the window's client area, in logical pixels.
     int fullHeight_ = 0;
     // Keys pressed while this window had the keyboard, with the modifiers held at the press; only

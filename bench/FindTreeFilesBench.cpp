@@ -1,11 +1,15 @@
 // Times FindTreeFiles against `find DIR -iname '*.ald*'` on a synthetic tree built in a temporary
 // folder, alternating the two so that both see the same cache state, and prints the medians.
+// With --stop-in-folder N it measures instead how long a stop takes to end a search that is
+// listing one folder of N entries: from the moment the stop is asked to the moment the search returns.
 //
 // Usage: bench_find_tree_files [--folders N] [--files N] [--runs N] [--only-ours] [--keep]
+//        bench_find_tree_files --stop-in-folder N [--runs N] [--keep]
 
 #include "trees/FindTreeFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -34,6 +39,7 @@ struct Settings {
     int runs = 7;
     bool onlyOurs = false; // for profiling runs
     bool keep = false;
+    int stopInFolder = 0; // entries of the one folder a stop is measured in; 0: the comparison with find
 };
 
 struct TreeStats {
@@ -176,12 +182,65 @@ Settings ParseArgs(int argc, char** argv) {
             s.onlyOurs = true;
         } else if (arg == "--keep") {
             s.keep = true;
+        } else if (arg == "--stop-in-folder") {
+            s.stopInFolder = number();
         } else {
-            std::fprintf(stderr, "usage: %s [--folders N] [--files N] [--runs N] [--only-ours] [--keep]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--folders N] [--files N] [--runs N] [--only-ours] [--keep]\n"
+                         "       %s --stop-in-folder N [--runs N] [--keep]\n",
+                         argv[0], argv[0]);
             std::exit(2);
         }
     }
     return s;
+}
+
+// One folder of `entries` files, one in thirty a tree file; a stop is asked once the search has
+// been listing it for a while, and the time until the search returns is measured.
+int MeasureStopInFolder(const std::string& root, const Settings& settings) {
+    const auto buildStart = Clock::now();
+    MakeFolder(root);
+    for (int i = 0; i < settings.stopInFolder; ++i) {
+        Touch(root + "/f" + std::to_string(1'000'000 + i) + (i % 30 == 0 ? ".aldf" : ".txt"));
+    }
+    std::printf("folder: %d entries (built in %.1f s in %s)\n", settings.stopInFolder,
+                Seconds(Clock::now() - buildStart), root.c_str());
+
+    // How long listing the whole folder takes, warm: the stop comes at a third of that.
+    std::size_t found = 0;
+    TimeOurs(root, found);
+    const double whole = TimeOurs(root, found);
+    const auto stopAfter = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(whole / 3));
+
+    std::vector<double> latencies;
+    std::vector<double> kept;
+    for (int run = 0; run < settings.runs; ++run) {
+        std::atomic<bool> stop = false;
+        std::atomic<bool> listing = false;
+        morvane::FindTreeOptions options;
+        options.stop = &stop;
+        options.onFolder = [&listing](const std::string&, std::size_t) { listing = true; };
+        std::vector<std::string> list;
+        Clock::time_point ended;
+        std::thread search([&] {
+            morvane::FindTreeFiles(list, root, "*.ald*", options);
+            ended = Clock::now();
+        });
+        while (!listing) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(stopAfter);
+        const auto asked = Clock::now();
+        stop = true;
+        search.join();
+        latencies.push_back(Seconds(ended - asked));
+        kept.push_back(static_cast<double>(list.size()));
+    }
+    std::printf("whole folder listed in %.1f ms; stop asked after %.1f ms\n", whole * 1e3, Seconds(stopAfter) * 1e3);
+    std::printf("stop to return: median %.3f ms over %d runs (max %.3f); trees kept: median %.0f of %zu\n",
+                Median(latencies) * 1e3, settings.runs, *std::max_element(latencies.begin(), latencies.end()) * 1e3,
+                Median(kept), found);
+    return 0;
 }
 
 } // namespace
@@ -195,6 +254,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = base + "/tree";
+    if (settings.stopInFolder > 0) {
+        const int result = MeasureStopInFolder(root, settings);
+        if (!settings.keep) {
+            std::error_code ignored;
+            fs::remove_all(base, ignored);
+        }
+        return result;
+    }
 
     const auto buildStart = Clock::now();
     const TreeStats stats = MakeTree(root, settings);

@@ -73,6 +73,12 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
         const std::size_t firstChild = pending.size();
         if (search.First(pattern, platform::kAnyFile, entry, platform::FindDetail::KindsOnly)) {
             do {
+                if (options.onEntry) {
+                    options.onEntry();
+                }
+                if (StopRequested(options)) {
+                    break;
+                }
                 if ((entry.attributes & platform::kDirectory) != 0) {
                     if (!entry.name.empty() && entry.name.front() != '.') {
                         std::string& sub = pending.emplace_back();

@@ -16,8 +16,12 @@ using FolderVisitor = std::function<void(const std::string& folder, std::size_t 
 
 struct FindTreeOptions {
     FolderVisitor onFolder; // may be empty
+    // Called on the searching thread for each entry a folder lists, before the entry is looked at;
+    // may be empty. A test stands in a slow listing with it.
+    std::function<void()> onEntry;
     // When set and true, the search ends early, keeping what it found. It is looked at before each
-    // folder and again after onFolder, so a callback that sets it stops before that folder is read.
+    // folder, again after onFolder (so a callback that sets it stops before that folder is read), and
+    // after each entry: a stop in a folder of a million entries does not wait for its end.
     const std::atomic<bool>* stop = nullptr;
 };
 

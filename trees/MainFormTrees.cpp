@@ -119,12 +119,19 @@ void TMainForm::btnReopenStamboomClick() {
 void TMainForm::FillTreeList() {
     QComboBox* combo = ui_->cbStambomen;
     std::vector<std::string> found;
+    searchWhenShown_ = false;
     if (ui_->mnSelected->isChecked()) {
         found = morvane::ReadHistoryTrees(IniProgramFile);
         combo->setToolTip(kHistoryHint);
     }
     if (ui_->mnAllemaal->isChecked()) {
-        morvane::SearchTreesWithProgress(this, found, TreeFolder);
+        // The main window comes first: at start-up the search waits until it has been shown, so that
+        // a long one shows its progress over it.
+        if (Loading) {
+            searchWhenShown_ = true;
+        } else {
+            morvane::SearchTreesWithProgress(this, found, TreeFolder);
+        }
         combo->setToolTip(kAllTreesHint);
     }
     // A new model replaces every entry at once (the old one goes with it), so the old list is not

@@ -18,6 +18,7 @@ namespace morvane {
 namespace {
 
 std::function<void(const std::string&)> g_folderHook;
+std::function<void()> g_entryHook;
 
 // What the worker reports to the dialog.
 struct Progress {
@@ -31,6 +32,10 @@ struct Progress {
 
 void SetSearchFolderHook(std::function<void(const std::string&)> hook) {
     g_folderHook = std::move(hook);
+}
+
+void SetSearchEntryHook(std::function<void()> hook) {
+    g_entryHook = std::move(hook);
 }
 
 TreeSearchDialog::TreeSearchDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TreeSearchDialog>()) {
@@ -64,6 +69,7 @@ void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, co
             g_folderHook(current);
         }
     };
+    options.onEntry = g_entryHook;
     auto done = std::async(std::launch::async, [&] { FindTreeFiles(found, folder, "*.ald*", options); });
 
     if (done.wait_for(std::chrono::milliseconds(kSearchDialogDelayMs)) != std::future_status::ready) {

@@ -23,8 +23,10 @@ void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, co
 // How long a search may run before the dialog appears.
 constexpr int kSearchDialogDelayMs = 300;
 
-// Test seam: called on the searching thread before each folder is searched.
+// Test seams: called on the searching thread before each folder is searched, and for each entry
+// a folder lists.
 void SetSearchFolderHook(std::function<void(const std::string& folder)> hook);
+void SetSearchEntryHook(std::function<void()> hook);
 
 class TreeSearchDialog : public QDialog {
     Q_OBJECT

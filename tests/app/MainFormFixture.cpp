@@ -113,6 +113,12 @@ void MainFormTest::Finish() {
     form.reset();
 }
 
+void MainFormTest::Show() {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::sendPostedEvents(form.get());
+}
+
 void MainFormTest::PressEnterInFolderBox() const {
     QTest::keyClick(Controls().edAldMap, Qt::Key_Return);
 }

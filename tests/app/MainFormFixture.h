@@ -96,6 +96,9 @@ protected:
     // Starts the main window (runs the whole start-up) and ends it (saves the settings).
     TMainForm& Start();
     void Finish();
+    // Shows the started window, as the program does at once, and lets it do what start-up left for
+    // when it has been painted (the all-trees search).
+    void Show();
     // The running window's controls.
     MainControls Controls() const { return MainControls(*form); }
     // Enter in the folder box, as a user checks the folder typed there.

@@ -153,7 +153,7 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
                   "\r\nmnSelected=0\r\nmnAllemaal=1\r\n");
     TMainForm& f = Start();
     const MainControls ui(f);
-    f.show();
+    Show();
     ASSERT_EQ(ui.cbStambomen->count(), 50'001);
     ASSERT_EQ(ui.lbAantal->text(), QStringLiteral("Aanwezige stambomen (50001) :"));
     const int chosen = ui.cbStambomen->findText(QString::fromStdString(longName), Qt::MatchEndsWith);

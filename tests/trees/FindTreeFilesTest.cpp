@@ -333,6 +333,26 @@ TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
         EXPECT_EQ(list, std::vector<std::string>(expected.files.begin(), expected.files.begin() + kept));
     }
 
+    // Stopped from inside a folder's listing: not one more entry is looked at, and what that folder
+    // gave before the stop is kept.
+    const std::string big = temp.MakeFolder("big");
+    for (int i = 0; i < 200; ++i) {
+        temp.MakeFile("big/t" + std::to_string(i) + ".aldf");
+    }
+    temp.MakeFile("big/zz/late.aldf");
+    std::atomic<bool> stopInside = false;
+    int entries = 0;
+    FindTreeOptions inside;
+    inside.stop = &stopInside;
+    inside.onEntry = [&] { stopInside = ++entries == 40; };
+    const std::vector<std::string> partial = Find(big, inside);
+    EXPECT_EQ(entries, 40);
+    EXPECT_LT(partial.size(), 40U);
+    EXPECT_FALSE(Contains(partial, In(big, "zz/late.aldf")));
+    std::vector<std::string> whole = Find(big);
+    whole.resize(partial.size());
+    EXPECT_EQ(partial, whole);
+
     std::atomic<bool> stop = true;
     FindTreeOptions stopped;
     stopped.stop = &stop;

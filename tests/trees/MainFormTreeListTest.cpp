@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,29 @@ struct HookGuard {
     HookGuard& operator=(const HookGuard&) = delete;
 };
 
+struct EntryHookGuard {
+    explicit EntryHookGuard(std::function<void()> hook) { SetSearchEntryHook(std::move(hook)); }
+    ~EntryHookGuard() { SetSearchEntryHook({}); }
+    EntryHookGuard(const EntryHookGuard&) = delete;
+    EntryHookGuard& operator=(const EntryHookGuard&) = delete;
+};
+
+// Calls `seen` once, with the dialog, when the search's progress dialog is up.
+struct SearchDialogSpy {
+    QTimer timer;
+    bool called = false;
+    explicit SearchDialogSpy(std::function<void(QWidget*)> seen) {
+        QObject::connect(&timer, &QTimer::timeout, [this, seen = std::move(seen)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!called && modal != nullptr && modal->objectName() == QStringLiteral("TreeSearchDialog")) {
+                called = true;
+                seen(modal);
+            }
+        });
+        timer.start(10);
+    }
+};
+
 // A tree folder with A and B and a subfolder with C; A is the tree Aldfaer used last. History entries
 // are written the way the search spells its results, so that the same tree from both sources gives
 // the same text.
@@ -80,7 +104,9 @@ protected:
         const std::string folder = MakeAldfaerFolder("Aldfaer", Tree("A.aldf"), history);
         WriteSettings("[Options]\r\ncAldfaerMap=" + folder + "\r\nmnSelected=" + (selected ? "1" : "0") +
                       "\r\nmnAllemaal=" + (all ? "1" : "0") + "\r\n");
-        return Start();
+        Start();
+        Show();
+        return *form;
     }
 
     QComboBox* Combo() const { return Controls().cbStambomen; }
@@ -462,6 +488,53 @@ TEST_F(TreeListTest, FastSearchShowsNoDialog) {
     EXPECT_FALSE(watch.seen);
     EXPECT_EQ(folders, 2);
     ExpectList(Q(AllTrees()));
+}
+
+TEST_F(TreeListTest, StartUpSearchBeginsOnceTheWindowIsShown) {
+    for (int i = 0; i < 4; ++i) {
+        MakeFile("stambomen/f" + std::to_string(i) + "/T" + std::to_string(i) + ".aldf");
+    }
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer", Tree("A.aldf")) +
+                  "\r\nmnSelected=0\r\nmnAllemaal=1\r\n");
+    // A slow disk: the search takes long enough for its progress dialog.
+    const HookGuard slow([](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    bool windowUp = false;
+    SearchDialogSpy spy([this, &windowUp](QWidget*) { windowUp = form != nullptr && form->isVisible(); });
+    Start();
+    EXPECT_FALSE(spy.called) << "the search ran before the main window was shown";
+    EXPECT_EQ(Combo()->count(), 0);
+    Show();
+    EXPECT_TRUE(spy.called);
+    EXPECT_TRUE(windowUp) << "the progress dialog came before the main window";
+    ExpectList(Q(AllTrees()));
+    EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
+}
+
+TEST_F(TreeListTest, StopInsideAHugeFolderEndsTheSearchAtOnce) {
+    StartWith(true, false, {});
+    for (int i = 0; i < 2000; ++i) {
+        MakeFile("stambomen/groot/T" + std::to_string(10'000 + i) + ".aldf");
+    }
+    const QStringList full = Q(AllTrees());
+    // A folder that lists slowly: 2000 entries take two seconds.
+    std::atomic<int> entries = 0;
+    const EntryHookGuard slow([&entries] {
+        ++entries;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    int entriesAtStop = -1;
+    SearchDialogSpy spy([&entriesAtStop, &entries](QWidget* dialog) {
+        entriesAtStop = entries;
+        dialog->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+    });
+    Controls().mnAllemaal->trigger();
+    ASSERT_TRUE(spy.called);
+    ASSERT_GE(entriesAtStop, 0);
+    // The entry being looked at when "Stoppen" was pressed is the last one.
+    EXPECT_LE(entries - entriesAtStop, 1);
+    const QStringList partial = Entries();
+    EXPECT_LT(partial.size(), full.size());
+    EXPECT_EQ(partial, full.first(partial.size()));
 }
 
 } // namespace

@@ -76,6 +76,7 @@ TEST_F(WineTest, FirstStartFindsAldfaerInThePrefixAndResetsTheRealTree) {
 TEST_F(WineTest, StoredWindowsFolderSearchesAllTreesInTheLinuxFolder) {
     WriteSettings("[Options]\r\ncAldfaerMap=c:/aldfaer\r\nmnSelected=0\r\nmnAllemaal=1\r\n");
     TMainForm& f = Start();
+    Show();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(f.aldfaerMap(), aldfaer);
     std::vector<std::string> all;
