@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes screenshots of the companion windows under Xvfb, as a user reaches them: the help window's
+# Takes screenshots of the companion windows under Xvfb with a window manager, as a user reaches them
+# and as they show on the screen, frame and all: the help window's
 # three pages (F1), the addresses window (Ctrl+A), the about window's two pages (Ctrl+I) and the
 # read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree), and the question
 # before a reset over an edited tree.
@@ -9,8 +10,10 @@ cd "$(dirname "$0")/.."
 
 out=${1:-docs}
 bin=${MORVANE_BIN:-build/app/morvane}
+# shellcheck source=x-session.sh
+source scripts/x-session.sh
 work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${app_pid:-}" "${WM_PID:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 sample=$(bash scripts/make-sample.sh "$work/sample")
 mkdir -m 700 "$work/tmp" "$work/runtime"
 mkdir -p "$out"
@@ -20,6 +23,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
 export DISPLAY=$display
+start_openbox "$work/openbox" /dev/null
 LANG=nl_NL.UTF-8 LC_ALL=nl_NL.UTF-8 XDG_CONFIG_HOME="$sample/config" TMPDIR="$work/tmp" \
     XDG_RUNTIME_DIR="$work/runtime" MORVANE_TEST_REPORT_GEOMETRY="$work/geometry" "$bin" >/dev/null 2>&1 &
 app_pid=$!
@@ -38,7 +42,7 @@ window() { # title pattern -> id of the shown window
 }
 shot() { # window id, file name
     sleep 0.5
-    import -window "$1" "$out/$2"
+    frame_shot "$1" "$out/$2"
     echo "$out/$2"
 }
 click() { # window id, x, y in the window

@@ -7,6 +7,8 @@ set -euo pipefail
 
 MORVANE=$(realpath "${1:?usage: $0 PATH/TO/morvane}")
 E2E_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../scripts/x-session.sh
+source "$E2E_SOURCE_DIR/scripts/x-session.sh"
 # Screenshots are kept here for a look after a run.
 E2E_ARTIFACTS=${MORVANE_E2E_ARTIFACTS:-$PWD}
 E2E_LIMIT=${E2E_LIMIT:-50} # seconds for the whole test; a script that needs longer sets it first
@@ -139,34 +141,8 @@ start_xvfb() {
 # A window manager on the X server (openbox, with its default settings), for what only a managed
 # window shows: frames, stacking, where a window really lands.
 start_window_manager() {
-    command -v openbox >/dev/null || {
-        echo "FAIL: openbox is not installed (scripts/install-deps.sh installs it)" >&2
-        exit 1
-    }
-    mkdir -p "$E2E_WORK/openbox-config"
-    XDG_CONFIG_HOME="$E2E_WORK/openbox-config" openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
-    E2E_PIDS+=("$!")
-    local deadline=$(($(now_ms) + 10000))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        (($(now_ms) < deadline)) || fail "openbox did not take over the screen within 10 s"
-        sleep 0.05
-    done
-}
-
-# The window's frame as the window manager drew it, on the screen: FRAME_X, FRAME_Y, FRAME_W, FRAME_H.
-# From xwininfo: under a reparenting window manager xdotool's window position counts the frame twice.
-frame_geometry() {
-    local info extents left right top bottom x y w h
-    info=$(xwininfo -id "$1") || fail "no window $1"
-    x=$(awk -F: '/Absolute upper-left X/ { print $2 + 0 }' <<<"$info")
-    y=$(awk -F: '/Absolute upper-left Y/ { print $2 + 0 }' <<<"$info")
-    w=$(awk -F: '/^ *Width:/ { print $2 + 0 }' <<<"$info")
-    h=$(awk -F: '/^ *Height:/ { print $2 + 0 }' <<<"$info")
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-    [ -n "$extents" ] || extents=0,0,0,0
-    IFS=, read -r left right top bottom <<<"$extents"
-    FRAME_X=$((x - left)) FRAME_Y=$((y - top))
-    FRAME_W=$((w + left + right)) FRAME_H=$((h + top + bottom))
+    start_openbox "$E2E_WORK/openbox" "$E2E_WORK/openbox.log" || fail "no window manager"
+    E2E_PIDS+=("$WM_PID")
 }
 
 # A sample Aldfaer folder with trees, and a settings folder that names it.
@@ -243,7 +219,12 @@ window_geometry() {
     WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
 }
 
+# A picture of a window as it shows on the screen (or of the whole screen: "root"), kept with the artifacts.
 screenshot() {
     command -v import >/dev/null || return 0
-    import -window "$1" "$E2E_ARTIFACTS/$2" 2>/dev/null || true
+    if [ "$1" = root ]; then
+        import -window root "$E2E_ARTIFACTS/$2" 2>/dev/null || true
+    else
+        frame_shot "$1" "$E2E_ARTIFACTS/$2" 2>/dev/null || true
+    fi
 }
