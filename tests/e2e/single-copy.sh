@@ -11,6 +11,7 @@ start_xvfb
 make_sample
 # A stored position other than the default shows that it is read at start and written at exit.
 printf '[Window]\r\nTop=47\r\nLeft=83\r\n' >>"$E2E_INI"
+# No runtime folder: the lock goes to the cache folder, below a home of the test's own.
 unset XDG_RUNTIME_DIR
 export HOME="$E2E_WORK/home"
 mkdir -m 755 "$HOME"
