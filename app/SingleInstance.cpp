@@ -45,9 +45,6 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
         serverName_ = name;
         lockFileName_ = QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
         break;
-    case platform::PrivateFolderKind::ThisRunOnly:
-        freshFolder_ = path;
-        [[fallthrough]];
     case platform::PrivateFolderKind::Lasting:
         serverName_ = path + QLatin1Char('/') + name;
         lockFileName_ = serverName_ + QStringLiteral(".lock");
@@ -75,9 +72,6 @@ SingleInstance::~SingleInstance() {
     if (lock_) {
         lock_->unlock();
     }
-    if (!freshFolder_.isEmpty()) {
-        QDir().rmdir(freshFolder_);
-    }
 }
 
 bool SingleInstance::tryBecomeFirst() {
@@ -86,10 +80,6 @@ bool SingleInstance::tryBecomeFirst() {
         qWarning("Morvane: runs without the single-copy check, no private folder for its lock: %s",
                  qUtf8Printable(folderProblem_));
         return true;
-    }
-    if (!freshFolder_.isEmpty()) {
-        qWarning("Morvane: later starts will not find this copy, it runs in %s because %s",
-                 qUtf8Printable(freshFolder_), qUtf8Printable(folderProblem_));
     }
     lock_ = std::make_unique<QLockFile>(lockFileName_);
     // A lock left by a copy that died is taken over (QLockFile checks the process).

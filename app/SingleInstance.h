@@ -23,13 +23,13 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // `name` identifies the program (the program file's name); the user is added to it. The private
-    // folder is looked up (and made when missing) here.
+    // folder is looked up (and made when missing) here; it is the same for every start.
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this is the only copy; it then listens for announcements. A lock left by a copy that
     // died is taken over. A copy that cannot listen still runs, and says why in a warning; so does a
-    // copy that found no trusted folder and runs in a folder of its own, which later starts miss.
+    // copy that found no trusted folder, which runs without the check.
     bool tryBecomeFirst();
     // Hands the parameters to the running copy; false, with a warning, when it could not be reached.
     bool announce(const QStringList& parameters, int timeoutMs = 3000);
@@ -47,8 +47,6 @@ private:
 
     QString serverName_;
     QString lockFileName_;
-    // Made for this run only; removed when this copy ends.
-    QString freshFolder_;
     // Why no trusted folder was used; said once when the copy tries to become first.
     QString folderProblem_;
     std::unique_ptr<QLockFile> lock_;

@@ -2,6 +2,7 @@
 
 #include "platform/Utf8.h"
 #include "platform/WinePaths.h"
+#include "platform/posix/UserHome.h"
 #include "platform/posix/WinePrefix.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -159,21 +159,39 @@ std::string Folded(std::string_view name) {
     return out;
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const struct passwd* pw = ::getpwuid(::getuid());
-        home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    return home != nullptr ? std::string(home) : std::string();
-}
-
 // Drops the trailing slashes, leaving the root its own.
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
     return path;
+}
+
+// Debian's home for a user who has none, which never exists: with no home, or a relative
+// WINEPREFIX, Wine itself refuses to start, so no Windows path names anything.
+constexpr const char* kNoPrefix = "/nonexistent/.wine";
+
+// The names of "X:\rest" after the drive, with "." and ".." settled first, as Windows does, so the
+// path never leaves its drive. Windows also drops a name's trailing dots and spaces
+// ("Familie.aldf." is "Familie.aldf"); a name of nothing else is no name at all.
+std::vector<std::string_view> NamesAfterDrive(const std::string& windowsPath) {
+    std::vector<std::string_view> names;
+    for (std::size_t at = 2; at < windowsPath.size();) {
+        const std::size_t end = std::min(windowsPath.find_first_of("\\/", at), windowsPath.size());
+        std::string_view written = std::string_view(windowsPath).substr(at, end - at);
+        at = end + 1;
+        if (written == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+            continue;
+        }
+        written = written.substr(0, written.find_last_not_of(". ") + 1);
+        if (!written.empty()) {
+            names.push_back(written);
+        }
+    }
+    return names;
 }
 
 std::string PrefixAbove(std::string path) {
@@ -223,7 +241,8 @@ std::string WinePrefixHolding(const std::string& path) {
     if (path.empty()) {
         return {};
     }
-    std::string prefix = PrefixAbove(path);
+    // A relative prefix would make every path in it depend on the working folder.
+    std::string prefix = path.front() == '/' ? PrefixAbove(path) : std::string();
     if (prefix.empty()) {
         const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), &std::free);
         if (real) {
@@ -234,42 +253,28 @@ std::string WinePrefixHolding(const std::string& path) {
 }
 
 std::string DefaultWinePrefix() {
-    std::string prefix;
     if (const char* named = std::getenv("WINEPREFIX"); named != nullptr && named[0] != '\0') {
-        prefix = named;
-    } else {
-        const std::string home = HomeFolder();
-        if (home.empty()) {
-            return {};
-        }
-        prefix = Join(WithoutTrailingSlash(home), ".wine");
+        return named[0] == '/' ? WithoutTrailingSlash(named) : kNoPrefix;
     }
-    prefix = WithoutTrailingSlash(std::move(prefix));
-    return HoldsDosDevices(prefix) ? prefix : std::string();
+    const std::string home = UserHome();
+    return home.empty() ? kNoPrefix : Join(home, ".wine");
 }
 
 std::string MapIntoPrefix(const std::string& windowsPath, const std::string& prefix) {
     const char letter = DriveLetter(windowsPath);
-    if (letter == 0 || prefix.empty()) {
+    if (letter == 0) {
         return windowsPath;
     }
+    const std::vector<std::string_view> names = NamesAfterDrive(windowsPath);
     std::string path = DriveFolder(prefix, letter);
     if (path.empty()) {
-        return windowsPath;
-    }
-    // "." and ".." are settled first, as Windows does, so the path never leaves its drive.
-    std::vector<std::string_view> names;
-    for (std::size_t at = 2; at < windowsPath.size();) {
-        const std::size_t end = std::min(windowsPath.find_first_of("\\/", at), windowsPath.size());
-        const std::string_view written = std::string_view(windowsPath).substr(at, end - at);
-        at = end + 1;
-        if (written == "..") {
-            if (!names.empty()) {
-                names.pop_back();
-            }
-        } else if (!written.empty() && written != ".") {
-            names.push_back(written);
+        // Where Wine would look, which is not there. Never the path as written: the working folder
+        // could hold a name like that.
+        path = Join(Join(prefix, "dosdevices"), std::string(1, letter) + ":");
+        for (const std::string_view written : names) {
+            path = Join(path, NameAsUtf8(written));
         }
+        return path;
     }
     bool found = true;
     for (const std::string_view written : names) {

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,27 +66,34 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-// Each test its own temporary folder and no runtime folder, so that no developer's running copy
-// nor another test is met, and what a test plants goes with it.
+// Each test its own temporary, home and cache folder and no runtime folder, so that no developer's
+// running copy nor another test is met, and what a test plants goes with it.
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         tmp_ = root_.filePath(QStringLiteral("tmp"));
+        home_ = root_.filePath(QStringLiteral("home"));
         ASSERT_TRUE(QDir().mkdir(tmp_));
+        ASSERT_TRUE(QDir().mkdir(home_));
         tmpdir_.emplace("TMPDIR", QFile::encodeName(tmp_).constData());
         runtime_.emplace("XDG_RUNTIME_DIR", nullptr);
+        homeEnv_.emplace("HOME", QFile::encodeName(home_).constData());
+        cache_.emplace("XDG_CACHE_HOME", nullptr);
     }
 
-    // The user's own folder under the temporary folder.
-    QString OwnFolder() const { return tmp_ + QStringLiteral("/morvane-") + QString::number(geteuid()); }
+    // The user's own folder in the cache folder.
+    QString OwnFolder() const { return home_ + QStringLiteral("/.cache/morvane"); }
 
     QTemporaryDir root_;
     QString tmp_;
+    QString home_;
 
 private:
     std::optional<test::ScopedEnv> tmpdir_;
     std::optional<test::ScopedEnv> runtime_;
+    std::optional<test::ScopedEnv> homeEnv_;
+    std::optional<test::ScopedEnv> cache_;
 };
 
 // Another local user, whom only root can give files to.
@@ -167,7 +175,7 @@ TEST_F(SingleInstanceTest, AnotherUsersFilesAtTheSharedNamesNeitherStopNorDeafen
 }
 
 // The runtime folder holds the lock and the socket only when it is the user's alone; otherwise the
-// user's own folder under the temporary folder does.
+// user's own folder in the cache folder does.
 TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root, to give a folder to another user";
@@ -198,39 +206,15 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
     }
 }
 
-// Someone else made the user's own folder under the temporary folder first: this copy still starts,
-// in a folder made for this run, and says that later starts will not find it.
-TEST_F(SingleInstanceTest, AnotherUsersFolderUnderTheUsersNameDoesNotStopTheStart) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root, to give a folder to another user";
-    }
-    ASSERT_NO_FATAL_FAILURE(MakeFolder(OwnFolder(), 0700));
-    ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(OwnFolder()));
-    const QString name = UniqueName();
-    WarningLog log;
-    {
-        SingleInstance first(name);
-        EXPECT_TRUE(first.tryBecomeFirst());
-        EXPECT_EQ(log.Count({QStringLiteral("later starts"), OwnFolder(), QStringLiteral("owned by uid 12345")}), 1)
-            << log.All().toStdString();
-        const QStringList names = QDir(tmp_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-        ASSERT_EQ(names.size(), 2) << Listing(tmp_);
-        EXPECT_EQ(Listing(tmp_ + QLatin1Char('/') + names[1]),
-                  name.toStdString() + ";" + name.toStdString() + ".lock;");
-        EXPECT_EQ(Listing(OwnFolder()), "");
-    }
-    // The folder made for the run goes with it.
-    EXPECT_EQ(Listing(tmp_), QFileInfo(OwnFolder()).fileName().toStdString() + ";");
-}
-
-// Not even a fresh folder can be made: the program starts all the same, and says why.
+// Not even the cache folder can be made: the program starts all the same, and says why.
 TEST_F(SingleInstanceTest, NoFolderAtAllStillLetsItStart) {
     const QString missing = root_.filePath(QStringLiteral("missing"));
-    test::ScopedEnv env("TMPDIR", QFile::encodeName(missing).constData());
+    test::ScopedEnv env("HOME", QFile::encodeName(missing).constData());
     WarningLog log;
     SingleInstance first(UniqueName());
     EXPECT_TRUE(first.tryBecomeFirst());
     EXPECT_EQ(log.Count({QStringLiteral("without the single-copy check"), missing}), 1) << log.All().toStdString();
+    EXPECT_EQ(Listing(tmp_), "");
 }
 
 // A running copy in another process (tests/app/LockHolder.cpp).
@@ -238,6 +222,70 @@ void StartHolder(QProcess& holder, const QString& name) {
     holder.start(QStringLiteral(MORVANE_LOCK_HOLDER), {name});
     ASSERT_TRUE(holder.waitForReadyRead(15000)) << holder.readAllStandardError().toStdString();
     ASSERT_EQ(holder.readAllStandardOutput(), "locked\n");
+}
+
+// Another local user who plants something where the user's own folder in the temporary folder was
+// once looked for switches the check off no more: two starts still meet, and no start leaves a folder
+// behind that later ones would not use, whether it ends or is killed.
+TEST_F(SingleInstanceTest, SomethingPlantedInTheTemporaryFolderDoesNotSwitchTheCheckOff) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give files to another user";
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(tmp_).constData(), 01777), 0);
+    const QString planted = tmp_ + QStringLiteral("/morvane-") + QString::number(geteuid());
+    const QString theirs = root_.filePath(QStringLiteral("theirs"));
+    ASSERT_NO_FATAL_FAILURE(MakeFolder(theirs, 0700));
+    ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(theirs));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"another user's folder open to all",
+         [&] {
+             MakeFolder(planted, 0777);
+             GiveToOtherUser(planted);
+         }},
+        {"a link to another user's folder",
+         [&] {
+             ASSERT_TRUE(QFile::link(theirs, planted));
+             GiveToOtherUser(planted);
+         }},
+        {"a plain file",
+         [&] {
+             QFile file(planted);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             GiveToOtherUser(planted);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.plant());
+        const std::string plantedOnly = QFileInfo(planted).fileName().toStdString() + ";";
+        ASSERT_EQ(Listing(tmp_), plantedOnly);
+        const QString name = UniqueName();
+
+        ASSERT_NO_FATAL_FAILURE(ExpectOneCopyHearingTheNext(name));
+        EXPECT_EQ(Listing(tmp_), plantedOnly);
+        EXPECT_EQ(Listing(OwnFolder()), "");
+
+        // A killed copy leaves its lock and socket where the next start looks, and nothing else.
+        QProcess holder;
+        ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
+        holder.kill();
+        ASSERT_TRUE(holder.waitForFinished());
+        EXPECT_EQ(Listing(tmp_), plantedOnly);
+        EXPECT_EQ(Listing(OwnFolder()), name.toStdString() + ";" + name.toStdString() + ".lock;");
+        {
+            SingleInstance next(name);
+            EXPECT_TRUE(next.tryBecomeFirst());
+            SingleInstance later(name);
+            EXPECT_FALSE(later.tryBecomeFirst());
+        }
+        EXPECT_EQ(Listing(OwnFolder()), "");
+
+        ASSERT_TRUE(std::filesystem::remove(planted.toStdString()));
+    }
 }
 
 TEST_F(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Shared by the end-to-end tests; sourced with the program as $1. Gives each test its own X server,
-# sample Aldfaer folder, settings folder and temp folder (so the single-copy lock and socket of a
-# developer's running Morvane, or of another test, are never seen), bounded waits and a cleanup.
+# sample Aldfaer folder, settings folder and temporary, runtime and cache folders (so the single-copy
+# lock and socket of a developer's running Morvane, or of another test, are never seen), bounded
+# waits and a cleanup.
 # shellcheck disable=SC2034 # the variables set here are for the scripts that source this file
 set -euo pipefail
 
@@ -151,7 +152,8 @@ make_sample() {
     export XDG_CONFIG_HOME="$E2E_SAMPLE/config"
     E2E_INI="$XDG_CONFIG_HOME/morvane/morvane.ini"
     mkdir -m 700 "$E2E_WORK/tmp" "$E2E_WORK/runtime"
-    export TMPDIR="$E2E_WORK/tmp" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+    # The cache folder holds the single-copy lock when the runtime folder will not do.
+    export TMPDIR="$E2E_WORK/tmp" XDG_RUNTIME_DIR="$E2E_WORK/runtime" XDG_CACHE_HOME="$E2E_WORK/cache"
 }
 
 # Starts a copy of the program in the background; its process id goes to MORVANE_PID.

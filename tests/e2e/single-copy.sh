@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A second start while Morvane runs: the new copy ends by itself without showing a window, the
-# running copy tells the user so; closing with OK then stores the settings.
+# running copy tells the user so; closing with OK then stores the settings. There is no runtime
+# folder, and another user has put something of theirs where the temporary folder might hold the
+# user's own: the copies meet in the user's cache folder all the same, and leave nothing behind.
 # Usage: single-copy.sh PATH/TO/morvane
 # shellcheck source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
@@ -9,6 +11,15 @@ start_xvfb
 make_sample
 # A stored position other than the default shows that it is read at start and written at exit.
 printf '[Window]\r\nTop=47\r\nLeft=83\r\n' >>"$E2E_INI"
+# No runtime folder: the lock goes to the cache folder, below a home of the test's own.
+unset XDG_RUNTIME_DIR
+export HOME="$E2E_WORK/home"
+mkdir -m 755 "$HOME"
+chmod 1777 "$TMPDIR"
+planted="$TMPDIR/morvane-$(id -u)"
+mkdir -m 777 "$planted"
+# Only root can give it to another user; open to all, it is no folder of the user's alone either way.
+if [ "$(id -u)" = 0 ]; then chown 12345:12345 "$planted"; fi
 
 window_pid() { xprop -id "$1" _NET_WM_PID | sed -n 's/.* = //p'; }
 
@@ -78,6 +89,12 @@ click_control "$main" btnClose
 wait_for_exit "$first" 10000 "Morvane after a click on OK"
 [ "$EXIT_CODE" = 0 ] || fail "Morvane ended with exit code $EXIT_CODE"
 step "the first copy ended"
+left=$(cd "$TMPDIR" && find . -mindepth 1 -maxdepth 1 -name 'morvane*' | sort | tr '\n' ' ')
+[ "$left" = "./morvane-$(id -u) " ] || fail "the temporary folder holds more than the planted folder: $left"
+[ -z "$(ls -A "$planted")" ] || fail "something was put into the planted folder: $(ls -A "$planted")"
+[ -d "$XDG_CACHE_HOME/morvane" ] || fail "the copies did not use the cache folder $XDG_CACHE_HOME/morvane"
+[ -z "$(ls -A "$XDG_CACHE_HOME/morvane")" ] ||
+    fail "the cache folder keeps files of a copy that ended: $(ls -A "$XDG_CACHE_HOME/morvane")"
 
 expected=$(
     cat <<INI

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/WinePrefix.h"
 
+#include "tests/support/ScopedCwd.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WinePrefix.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace morvane::platform {
 namespace {
@@ -79,9 +81,17 @@ TEST_F(WinePathsTest, DrivesAndNamesAreFoundAsTheyAreOnDisk) {
         {R"(D:\oud.aldf)", elsewhere + "/Oud.aldf", true},
         {R"(U:\Jan\Familie.aldf)", jan + "/Familie.aldf", true},
         {OnDriveZ(elsewhere) + R"(\OUD.aldf)", elsewhere + "/Oud.aldf", true},
-        // Left as they are: a drive the prefix lacks or whose folder is gone, and no drive at all.
-        {R"(E:\Oud.aldf)", R"(E:\Oud.aldf)", false},
-        {R"(F:\Oud.aldf)", R"(F:\Oud.aldf)", false},
+        // Windows drops the trailing dots and spaces of every name; "." and ".." stay what they are.
+        {R"(C:\users\jan\Familie.aldf.)", jan + "/Familie.aldf", true},
+        {R"(C:\users . \jan.\Familie.aldf . )", jan + "/Familie.aldf", true},
+        {R"(C:\users\jan\...)", jan, true},
+        {R"(C:\users\jan\piet\.. )", jan + "/piet", false},
+        {R"(C:\users\jan\Weg.aldf. )", jan + "/Weg.aldf", false},
+        // Where Wine would look: a drive the prefix lacks, and one whose folder is gone.
+        {R"(E:\Oud.aldf)", prefix + "/dosdevices/e:/Oud.aldf", false},
+        {R"(F:\..\Stambomen . \Oud.aldf.)", prefix + "/dosdevices/f:/Stambomen/Oud.aldf", false},
+        {"F:\\Caf\xE9.aldf", prefix + "/dosdevices/f:/Caf\xC3\xA9.aldf", false},
+        // Left as they are: no drive at all.
         {R"(\users\jan\Familie.aldf)", R"(\users\jan\Familie.aldf)", false},
         {R"(users\jan\Familie.aldf)", R"(users\jan\Familie.aldf)", false},
         {R"(C:users\jan\Familie.aldf)", R"(C:users\jan\Familie.aldf)", false},
@@ -96,7 +106,6 @@ TEST_F(WinePathsTest, DrivesAndNamesAreFoundAsTheyAreOnDisk) {
         EXPECT_EQ(local, c.local);
         EXPECT_EQ(FileExists(local) || fs::is_directory(local), c.exists);
     }
-    EXPECT_EQ(MapIntoPrefix(R"(C:\users\jan\Familie.aldf)", ""), R"(C:\users\jan\Familie.aldf)");
 }
 
 TEST(WineNames, InvalidUtf8IsReadAsWindows1252) {
@@ -158,21 +167,22 @@ TEST_F(WinePathsTest, PrefixHoldingAPathIsItsNearestFolderWithDosDevices) {
         {driveC + "/Aldfaer/", prefix},
         {prefix, prefix},
         {inner + "/drive_c/Aldfaer.iniprogram", inner},
-        {temp / "link/Aldfaer.iniprogram", fs::canonical(prefix).string()}, // through a link into the prefix
+        {temp / "link/Aldfaer.iniprogram", fs::canonical(prefix).string()},            // through a link into the prefix
+        {"prefix/drive_c/Aldfaer/Aldfaer.iniprogram", fs::canonical(prefix).string()}, // relative, never kept so
         {elsewhere + "/Aldfaer.iniprogram", ""},
         {"", ""},
     };
+    const test::ScopedCwd inTemp(temp.Path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(WinePrefixHolding(c.path), c.prefix);
     }
 }
 
+// Where Wine would look, whether or not a prefix is there, and never relative to the working folder.
 TEST_F(WinePathsTest, DefaultPrefixIsWineprefixElseDotWineInHome) {
     const std::string home = temp.MakeFolder("home");
     const std::string dotWine = MakeWinePrefix(home + "/.wine");
-    const std::string plainHome = temp.MakeFolder("plain");
-    temp.MakeFolder("plain/.wine/drive_c");
     const struct {
         const char* what;
         std::optional<std::string> wineprefix;
@@ -181,11 +191,11 @@ TEST_F(WinePathsTest, DefaultPrefixIsWineprefixElseDotWineInHome) {
     } cases[] = {
         {"WINEPREFIX", prefix, home, prefix},
         {"WINEPREFIX with a slash", prefix + "/", home, prefix},
-        {"WINEPREFIX missing: Wine would make it, not use ~/.wine", temp / "missing", home, ""},
+        {"WINEPREFIX missing: Wine would make it, not use ~/.wine", temp / "missing", home, temp / "missing"},
         {"~/.wine", std::nullopt, home, dotWine},
         {"empty WINEPREFIX", "", home, dotWine},
-        {"~/.wine without dosdevices", std::nullopt, plainHome, ""},
-        {"no ~/.wine", std::nullopt, elsewhere, ""},
+        {"no ~/.wine", std::nullopt, elsewhere, elsewhere + "/.wine"},
+        {"relative WINEPREFIX, which Wine refuses", "prefix", home, "/nonexistent/.wine"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,10 +220,49 @@ TEST_F(WinePathsTest, LocalPathLooksInThePrefixOfTheFileItWasReadFrom) {
     EXPECT_EQ(LocalPath(tree), theirs);
     EXPECT_EQ(LocalPath(R"(C:\Aldfaer)"), dotWine + "/drive_c/Aldfaer"); // named there, not made
     EXPECT_EQ(LocalPath(ours), ours);
+}
 
-    const ScopedEnv noWine("HOME", elsewhere.c_str());
-    EXPECT_EQ(LocalPath(tree), tree);
-    EXPECT_EQ(LocalPath(tree, elsewhere + "/Aldfaer.iniprogram"), tree);
+// A drive that cannot be found gives where Wine would look, a path that does not exist; never the
+// Windows path as written, which the working folder would answer as a name of its own.
+TEST_F(WinePathsTest, ADriveThatCannotBeFoundIsNeverLookedUpInTheWorkingFolder) {
+    const std::string loop = temp.MakeFolder("loop/dosdevices");
+    fs::create_symlink("c:", loop + "/c:");
+    const std::string home = temp.MakeFolder("home");
+    const std::string cwd = temp.MakeFolder("cwd");
+    temp.MakeFile("cwd/D:\\x\\Familie.aldf");
+    temp.MakeFile("cwd/C:\\Aldfaer/Aldfaer.exe");
+    temp.MakeFile("cwd/C:\\users\\jan\\Familie.aldf");
+    const test::ScopedCwd inCwd(cwd);
+    const ScopedEnv homeVar("HOME", home.c_str());
+    const std::string tree = R"(C:\users\jan\Familie.aldf)";
+    const struct {
+        const char* what;
+        std::optional<std::string> wineprefix;
+        std::string windows;
+        std::string readFrom; // empty: a folder the user gave
+        std::string local;
+    } cases[] = {
+        {"a drive the prefix lacks", prefix, R"(D:\x\Familie.aldf)", "", prefix + "/dosdevices/d:/x/Familie.aldf"},
+        {"read from a file in a prefix that lacks the drive", std::nullopt, R"(D:\x\Familie.aldf)",
+         driveC + "/Aldfaer/Aldfaer.iniprogram", prefix + "/dosdevices/d:/x/Familie.aldf"},
+        {"a c: link that loops", temp / "loop", R"(C:\Aldfaer)", "", temp / "loop/dosdevices/c:/Aldfaer"},
+        {"no prefix at all", std::nullopt, R"(C:\Aldfaer)", "", home + "/.wine/dosdevices/c:/Aldfaer"},
+        {"read from a file in no prefix, and no prefix at all", std::nullopt, tree, cwd + "/Aldfaer.iniprogram",
+         home + "/.wine/dosdevices/c:/users/jan/Familie.aldf"},
+        {"read from a relative path in no prefix", std::nullopt, tree, "Aldfaer.iniprogram",
+         home + "/.wine/dosdevices/c:/users/jan/Familie.aldf"},
+        {"WINEPREFIX names a missing folder", temp / "missing", R"(C:\Aldfaer)", "",
+         temp / "missing/dosdevices/c:/Aldfaer"},
+        {"relative WINEPREFIX", "loop", R"(C:\Aldfaer)", "", "/nonexistent/.wine/dosdevices/c:/Aldfaer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedEnv wineprefix("WINEPREFIX", c.wineprefix ? c.wineprefix->c_str() : nullptr);
+        const std::string local = c.readFrom.empty() ? LocalPath(c.windows) : LocalPath(c.windows, c.readFrom);
+        EXPECT_EQ(local, c.local);
+        std::error_code error; // a loop is an error, not a file
+        EXPECT_FALSE(fs::exists(local, error)) << local;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "trees/FindTreeFiles.h"
 #include "trees/TreePaths.h"
 
+#include "tests/support/ScopedCwd.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WinePrefix.h"
@@ -67,6 +68,35 @@ TEST_F(WineIniProgramTest, GoneRecentTreeStillGivesItsFolder) {
     std::vector<std::string> found;
     FindTreeFiles(found, TreeFolderOf(recent), "*.ald*");
     EXPECT_EQ(found, std::vector<std::string>{familie});
+}
+
+// Trees on a drive the prefix lacks are missing, even when the working folder holds files named
+// like their Windows paths; the search for every tree stays in the folder where Wine would look.
+TEST_F(WineIniProgramTest, TreesOnADriveThePrefixLacksAreMissing) {
+    const std::string familie = temp.MakeFile("prefix/drive_c/users/jan/Documents/Familie.aldf");
+    const std::string cwd = temp.MakeFolder("cwd");
+    temp.MakeFile("cwd/D:\\x\\Familie.aldf");
+    temp.MakeFile("cwd/D:\\x\\Oud.aldf");
+    const test::ScopedCwd inCwd(cwd);
+    const std::string iniProgram = IniProgram("[Main]\r\n"
+                                              "Recent=D:\\x\\Familie.aldf\r\n"
+                                              "[Path]\r\n"
+                                              "FileHistory0=D:\\x\\Oud.aldf\r\n"
+                                              "FileHistory1=C:\\users\\jan\\Documents\\Familie.aldf. \r\n"
+                                              "FileHistory2=D:\\x\\Familie.aldf\r\n");
+
+    const std::string recent = ReadRecentTree(iniProgram);
+    EXPECT_EQ(recent, prefix + "/dosdevices/d:/x/Familie.aldf");
+    EXPECT_EQ(ReadHistoryTrees(iniProgram), std::vector<std::string>{familie});
+    // Checked before searching: a folder that is not absolute would search the whole disk.
+    ASSERT_EQ(TreeFolderOf(recent), prefix + "/dosdevices/d:/x/");
+    std::vector<std::string> searched;
+    std::vector<std::string> found;
+    FindTreeOptions options;
+    options.onFolder = [&searched](const std::string& folder, std::size_t) { searched.push_back(folder); };
+    FindTreeFiles(found, TreeFolderOf(recent), "*.ald*", options);
+    EXPECT_EQ(found, std::vector<std::string>{});
+    EXPECT_EQ(searched, std::vector<std::string>{prefix + "/dosdevices/d:/x/"});
 }
 
 } // namespace
