@@ -171,6 +171,7 @@ TEST_F(WineTest, TreesOnADriveThePrefixLacksShowAsMissing) {
         WriteSettings(std::string("[Options]\r\nmnSelected=") + (all ? "0" : "1") +
                       "\r\nmnAllemaal=" + (all ? "1" : "0") + "\r\n");
         TMainForm& f = Start();
+        Show();
         const MainControls ui(f);
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(f.currentTree(), missing);
