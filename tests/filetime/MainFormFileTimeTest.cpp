@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -627,6 +628,41 @@ TEST_F(MainFormFileTimeTest, ResetWaitsForTheFingerprintWithAProgressWindowThatC
             EXPECT_EQ(questions.size(), 1u);
             EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
         }
+        Finish();
+    }
+}
+
+// Once the window has started, the tree's name may come to stand for a pipe or, through a link, a
+// device; neither the reset nor a time chosen by hand may set that one's time.
+TEST_F(MainFormFileTimeTest, ResetAndApplyRefuseWhatIsNoLongerAFile) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "link to a device");
+        const std::string tree = MakeFile(pipe ? "p/Jansen.aldfaer" : "d/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33});
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        ASSERT_TRUE(std::filesystem::remove(tree));
+        // A device of the test's own, the kernel's zero device, so a failing run touches no device of the system.
+        std::string other = tree;
+        if (pipe) {
+            ASSERT_EQ(0, mkfifo(tree.c_str(), 0600));
+        } else {
+            other = TempPath("d/nul");
+            if (mknod(other.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+                other = "/dev/zero";
+            }
+            std::filesystem::create_symlink(other, tree);
+        }
+        const struct timespec before = MTime(other);
+        messages.clear();
+
+        ui.btnReset->click();
+        ExpectOneFileDateError();
+        SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+        ui.btnSet->click();
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(SameMTime(MTime(other), before));
+        EXPECT_TRUE(questions.empty());
         Finish();
     }
 }
