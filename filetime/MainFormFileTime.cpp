@@ -117,9 +117,10 @@ void TMainForm::ResetTreeDate() {
     if (!ConfirmResetOverChangedContents()) {
         return;
     }
-    const bool ok = ui_->mnExactReset->isChecked() ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact())
-                                                   : morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
-    if (!ok) {
+    const morvane::TimeSet result = ui_->mnExactReset->isChecked()
+                                        ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact())
+                                        : morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
+    if (result != morvane::TimeSet::Done) {
         ShowFileDateError();
         return;
     }
@@ -162,7 +163,7 @@ void TMainForm::seChange() {
 
 void TMainForm::btnSetClick() {
     const morvane::PackedFileDate packed = morvane::PackFileDate(ComposedDateTime(*ui_));
-    if (!morvane::SetTreeFileDate(SelectedTree, packed)) {
+    if (morvane::SetTreeFileDate(SelectedTree, packed) != morvane::TimeSet::Done) {
         ShowFileDateError();
     }
 }
