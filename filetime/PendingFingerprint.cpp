@@ -17,7 +17,7 @@ constexpr int kQuietWaitMs = 300;
 } // namespace
 
 PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
-    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentFingerprint>>& promise) {
+    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentReading>>& promise) {
           promise.addResult(reader(path, [&promise] { return !promise.isCanceled(); }));
       })) {}
 
@@ -46,7 +46,7 @@ bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
         return true;
     }
     QEventLoop loop;
-    QFutureWatcher<std::optional<ContentFingerprint>> watcher;
+    QFutureWatcher<std::optional<ContentReading>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(future_);
 
@@ -72,7 +72,7 @@ bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
     return future_.isFinished() && !progress.wasCanceled();
 }
 
-std::optional<ContentFingerprint> PendingFingerprint::result() const {
+std::optional<ContentReading> PendingFingerprint::result() const {
     if (!future_.isFinished() || future_.isCanceled() || future_.resultCount() == 0) {
         return std::nullopt;
     }
