@@ -110,7 +110,8 @@ private:
     void seChange();
     void btnSetClick();
     void ShowFileDateError();
-    bool ConfirmResetOverChangedContents();
+    bool ConfirmResetOverChangedContents(std::optional<morvane::platform::FileStamp>& unchangedSince);
+    bool AskResetOverChangedContents();
     void PlaceArrow();
 
     // View.

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     const double megabytes = static_cast<double>(fs::file_size(file)) / 1e6;
 
     // One round of each first, so the file is in the cache for both.
-    std::optional<morvane::ContentFingerprint> ours = morvane::FingerprintFile(file);
+    std::optional<morvane::ContentReading> ours = morvane::FingerprintFile(file);
     RunXxhsum(file, output);
     std::vector<double> oursSeconds;
     std::vector<double> theirsSeconds;
@@ -157,11 +157,11 @@ int main(int argc, char** argv) {
     const double theirsMedian = Median(theirsSeconds);
     std::printf("file: %.1f MB, %d runs each, warm cache\n", megabytes, settings.runs);
     std::printf("FingerprintFile: median %7.1f ms  %7.0f MB/s  hash %016" PRIx64 "\n", oursMedian * 1e3,
-                megabytes / oursMedian, ours->hash);
+                megabytes / oursMedian, ours->fingerprint.hash);
     std::printf("xxhsum -H3:      median %7.1f ms  %7.0f MB/s  hash %016" PRIx64 "\n", theirsMedian * 1e3,
                 megabytes / theirsMedian, theirs);
     std::printf("throughput ratio (ours / xxhsum): %.2f (target at least 0.90)\n", theirsMedian / oursMedian);
-    if (theirs != ours->hash) {
+    if (theirs != ours->fingerprint.hash) {
         Fail("the hashes differ");
     }
     return 0;

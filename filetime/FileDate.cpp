@@ -25,32 +25,67 @@ PackedFileDate ReadFileDate(const std::string& path) {
     return times ? times->packed : -1;
 }
 
-std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed) {
+namespace {
+
+// FAT's step, the coarsest of the file systems trees live on.
+constexpr FileTime kCoarsestTimeStep = 2 * 10'000'000;
+
+// The packed local time as UTC; false for a value that is no valid date.
+bool UtcOfPacked(PackedFileDate packed, FileTime& utc) {
     // Unsigned halves: 2044..2107 have the top bit set and are written like any other year.
     const auto bits = static_cast<std::uint32_t>(packed);
     FileTime local = 0;
+    return platform::DosDateTimeToFileTime(static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits),
+                                           local) &&
+           platform::LocalFileTimeToFileTime(local, utc);
+}
+
+TimeSet SetTreeTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds,
+                    const platform::FileStamp* unchangedSince, const TimeWriter& write) {
+    // A missing file gives all ones, read-only bit included, and is refused here too.
+    if ((platform::GetFileAttributes(path) & platform::kReadOnly) != 0) {
+        return TimeSet::Failed;
+    }
+    const std::uint32_t code = write(path, utc, extraNanoseconds, unchangedSince);
+    if (code == platform::kFileChangedError) {
+        return TimeSet::FileChanged;
+    }
+    if (code != 0) {
+        return TimeSet::Failed;
+    }
+    // A reset the file system ignored would otherwise be reported as done, and the tree would keep
+    // the time Aldfaer gave it.
+    platform::FindData entry;
+    if (!platform::FindFile(path, entry)) {
+        return TimeSet::Failed;
+    }
+    const FileTime kept = entry.lastWriteTime;
+    const FileTime apart = kept > utc ? kept - utc : utc - kept;
+    return apart < kCoarsestTimeStep ? TimeSet::Done : TimeSet::Failed;
+}
+
+} // namespace
+
+std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed) {
     FileTime utc = 0;
-    if (!platform::DosDateTimeToFileTime(static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits),
-                                         local) ||
-        !platform::LocalFileTimeToFileTime(local, utc)) {
+    if (!UtcOfPacked(packed, utc)) {
         return platform::kInvalidParameterError; // no date the file system can take
     }
     return platform::SetLastWriteTime(path, utc);
 }
 
-bool SetTreeFileDate(const std::string& path, PackedFileDate packed) {
-    // A missing file gives all ones, read-only bit included, and is refused here too.
-    if ((platform::GetFileAttributes(path) & platform::kReadOnly) != 0) {
-        return false;
+TimeSet SetTreeFileDate(const std::string& path, PackedFileDate packed, const platform::FileStamp* unchangedSince,
+                        const TimeWriter& write) {
+    FileTime utc = 0;
+    if (!UtcOfPacked(packed, utc)) {
+        return TimeSet::Failed;
     }
-    return WriteFileDate(path, packed) == 0;
+    return SetTreeTime(path, utc, 0, unchangedSince, write);
 }
 
-bool SetTreeFileTime(const std::string& path, const ExactFileTime& time) {
-    if ((platform::GetFileAttributes(path) & platform::kReadOnly) != 0) {
-        return false;
-    }
-    return platform::SetLastWriteTime(path, time.ticks, time.extraNanoseconds) == 0;
+TimeSet SetTreeFileTime(const std::string& path, const ExactFileTime& time, const platform::FileStamp* unchangedSince,
+                        const TimeWriter& write) {
+    return SetTreeTime(path, time.ticks, time.extraNanoseconds, unchangedSince, write);
 }
 
 } // namespace morvane

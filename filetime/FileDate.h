@@ -3,8 +3,10 @@
 // Reading and writing a tree file's modification time as a packed file date-time.
 
 #include "filetime/DateTimeRules.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,10 +38,34 @@ PackedFileDate ReadFileDate(const std::string& path);
 // that is no valid date (such as 0) gives platform::kInvalidParameterError.
 std::uint32_t WriteFileDate(const std::string& path, PackedFileDate packed);
 
-// Refuses a read-only or missing file; otherwise true exactly when WriteFileDate succeeds.
-bool SetTreeFileDate(const std::string& path, PackedFileDate packed);
+// What sets a file's last-write time, with platform::SetLastWriteTime's arguments and codes: that
+// call itself, or a stand-in in tests.
+using TimeWriter = std::function<std::uint32_t(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds,
+                                               const platform::FileStamp* unchangedSince)>;
+
+// How setting a tree's time ended.
+enum class TimeSet {
+    // Written, and read back as written.
+    Done,
+    // Refused (read-only, missing, a folder, a pipe or a device, no valid date, an OS error), or the
+    // file system took the write but kept another time.
+    Failed,
+    // Nothing written: the file's stamp had moved from the one the write was to match.
+    FileChanged,
+};
+
+// Sets the tree's last-write time to `packed` through `write`, refusing a read-only or missing file
+// first. With `unchangedSince`, only while the file's stamp still equals it. Afterwards the time is
+// read back as the directory lists it: some file systems take a time-only change and keep nothing
+// of it. A time within two seconds of the one written counts as kept, as FAT keeps only even
+// seconds (exFAT keeps 10 ms, the rest finer).
+TimeSet SetTreeFileDate(const std::string& path, PackedFileDate packed,
+                        const platform::FileStamp* unchangedSince = nullptr,
+                        const TimeWriter& write = platform::SetLastWriteTime);
 
 // As SetTreeFileDate, but writes the time exactly as given, to the last nanosecond the platform keeps.
-bool SetTreeFileTime(const std::string& path, const ExactFileTime& time);
+TimeSet SetTreeFileTime(const std::string& path, const ExactFileTime& time,
+                        const platform::FileStamp* unchangedSince = nullptr,
+                        const TimeWriter& write = platform::SetLastWriteTime);
 
 } // namespace morvane

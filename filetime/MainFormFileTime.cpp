@@ -76,9 +76,24 @@ void TMainForm::ShowFileDateError() {
     OfferReadOnlyRecovery();
 }
 
-bool TMainForm::ConfirmResetOverChangedContents() {
+namespace {
+// A reading the file changed under (Aldfaer saving just then) is made again before the change counts.
+constexpr int kReadingsOfAChangingTree = 3;
+} // namespace
+
+bool TMainForm::AskResetOverChangedContents() {
+    return morvane::dialogs::AskYesNo(
+        this, QStringLiteral("De inhoud van ") + ShownText(morvane::FileNamePart(SelectedTree)) +
+                  QStringLiteral(" is veranderd sinds Morvane de datum onthield.") + QLatin1Char('\r') +
+                  QStringLiteral("Met de oude datum kan een synchronisatie- of back-upprogramma deze wijzigingen "
+                                 "overslaan.") +
+                  QLatin1Char('\r') + QLatin1Char('\r') + QStringLiteral("Toch de oude datum terugzetten?"));
+}
+
+bool TMainForm::ConfirmResetOverChangedContents(std::optional<morvane::platform::FileStamp>& unchangedSince) {
     // Contents unknown then or now give no grounds to ask: the reset goes ahead as it always did.
     // A wait the user cancels sets nothing.
+    unchangedSince.reset();
     const QString label = QStringLiteral("De inhoud van de stamboom wordt vergeleken...");
     if (rememberedContent_.file() != SelectedTree) {
         return true;
@@ -86,24 +101,35 @@ bool TMainForm::ConfirmResetOverChangedContents() {
     if (!rememberedContent_.Await(this, label)) {
         return false;
     }
-    const std::optional<morvane::ContentFingerprint> before = rememberedContent_.result();
+    const std::optional<morvane::ContentReading> before = rememberedContent_.result();
     if (!before) {
         return true;
     }
-    const morvane::PendingFingerprint now(contentReader_, SelectedTree);
-    if (!now.Await(this, label)) {
-        return false;
+    // Read while the file changed, or begun after its time had moved: the tree changed after its time
+    // was remembered, and these bytes may already hold the edit.
+    if (!before->BelongsTo(remembered_.exact())) {
+        return AskResetOverChangedContents();
     }
-    const std::optional<morvane::ContentFingerprint> after = now.result();
-    if (!after || *after == *before) {
+    std::optional<morvane::ContentReading> now;
+    for (int reading = 0; reading < kReadingsOfAChangingTree; ++reading) {
+        const morvane::PendingFingerprint pending(contentReader_, SelectedTree);
+        if (!pending.Await(this, label)) {
+            return false;
+        }
+        now = pending.result();
+        if (!now || now->Steady()) {
+            break;
+        }
+    }
+    if (!now) {
         return true;
     }
-    return morvane::dialogs::AskYesNo(
-        this, QStringLiteral("De inhoud van ") + ShownText(morvane::FileNamePart(SelectedTree)) +
-                  QStringLiteral(" is veranderd sinds Morvane de datum onthield.") + QLatin1Char('\r') +
-                  QStringLiteral("Met de oude datum kan een synchronisatie- of back-upprogramma deze wijzigingen "
-                                 "overslaan.") +
-                  QLatin1Char('\r') + QLatin1Char('\r') + QStringLiteral("Toch de oude datum terugzetten?"));
+    if (!now->Steady() || now->fingerprint != before->fingerprint) {
+        return AskResetOverChangedContents();
+    }
+    // What was compared must still be there when the time is written.
+    unchangedSince = now->stamps.after;
+    return true;
 }
 
 void TMainForm::ResetTreeDate() {
@@ -114,12 +140,24 @@ void TMainForm::ResetTreeDate() {
         ShowFileDateError();
         return;
     }
-    if (!ConfirmResetOverChangedContents()) {
+    std::optional<morvane::platform::FileStamp> unchangedSince;
+    if (!ConfirmResetOverChangedContents(unchangedSince)) {
         return;
     }
-    const bool ok = ui_->mnExactReset->isChecked() ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact())
-                                                   : morvane::SetTreeFileDate(SelectedTree, remembered_.packed());
-    if (!ok) {
+    const bool exact = ui_->mnExactReset->isChecked();
+    const auto setTime = [this, exact](const morvane::platform::FileStamp* guard) {
+        return exact ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact(), guard)
+                     : morvane::SetTreeFileDate(SelectedTree, remembered_.packed(), guard);
+    };
+    morvane::TimeSet result = setTime(unchangedSince ? &*unchangedSince : nullptr);
+    // Saved after the comparison: an edit like any other.
+    if (result == morvane::TimeSet::FileChanged) {
+        if (!AskResetOverChangedContents()) {
+            return;
+        }
+        result = setTime(nullptr);
+    }
+    if (result != morvane::TimeSet::Done) {
         ShowFileDateError();
         return;
     }
@@ -162,7 +200,7 @@ void TMainForm::seChange() {
 
 void TMainForm::btnSetClick() {
     const morvane::PackedFileDate packed = morvane::PackFileDate(ComposedDateTime(*ui_));
-    if (!morvane::SetTreeFileDate(SelectedTree, packed)) {
+    if (morvane::SetTreeFileDate(SelectedTree, packed) != morvane::TimeSet::Done) {
         ShowFileDateError();
     }
 }

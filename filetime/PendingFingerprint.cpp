@@ -1,5 +1,7 @@
 #include "filetime/PendingFingerprint.h"
 
+#include "app/Stacking.h"
+
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QProgressDialog>
@@ -17,7 +19,7 @@ constexpr int kQuietWaitMs = 300;
 } // namespace
 
 PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
-    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentFingerprint>>& promise) {
+    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentReading>>& promise) {
           promise.addResult(reader(path, [&promise] { return !promise.isCanceled(); }));
       })) {}
 
@@ -46,7 +48,7 @@ bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
         return true;
     }
     QEventLoop loop;
-    QFutureWatcher<std::optional<ContentFingerprint>> watcher;
+    QFutureWatcher<std::optional<ContentReading>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(future_);
 
@@ -67,12 +69,13 @@ bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    KeepInFrontOfOwnWindows(&progress);
     progress.show();
     loop.exec();
     return future_.isFinished() && !progress.wasCanceled();
 }
 
-std::optional<ContentFingerprint> PendingFingerprint::result() const {
+std::optional<ContentReading> PendingFingerprint::result() const {
     if (!future_.isFinished() || future_.isCanceled() || future_.resultCount() == 0) {
         return std::nullopt;
     }

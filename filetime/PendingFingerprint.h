@@ -17,7 +17,7 @@ class QWidget;
 namespace morvane {
 
 // What reads a file's contents into a fingerprint; FingerprintFile, or a stand-in in tests.
-using ContentReader = std::function<std::optional<ContentFingerprint>(const std::string&, const KeepReading&)>;
+using ContentReader = std::function<std::optional<ContentReading>(const std::string&, const KeepReading&)>;
 
 class PendingFingerprint {
 public:
@@ -40,12 +40,12 @@ public:
     // False when the user cancelled.
     bool Await(QWidget* parent, const QString& label) const;
 
-    // The fingerprint, once finished; nothing when the file could not be read (or nothing was started).
-    std::optional<ContentFingerprint> result() const;
+    // The reading, once finished; nothing when the file could not be read (or nothing was started).
+    std::optional<ContentReading> result() const;
 
 private:
     std::string file_;
-    QFuture<std::optional<ContentFingerprint>> future_;
+    QFuture<std::optional<ContentReading>> future_;
 };
 
 } // namespace morvane

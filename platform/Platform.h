@@ -108,11 +108,34 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes();
 // match every name, also one without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// Sets only the last-write time of an existing file, opened for reading and writing with write
-// sharing (the access time is left alone), to `utc` plus `extraNanoseconds` (0..99, kept where the
-// file system can hold them: POSIX; Windows has no use for them). Gives 0 on success, otherwise the
-// OS error code.
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds = 0);
+// A file's state as its open handle tells it: size, last-write time and change time (POSIX st_ctim,
+// Windows ChangeTime). The change time moves with every write and every change of the file's
+// details, also where a program sets the last-write time back, and ordinary programs never set it.
+// Two equal stamps taken around a reading on the same open file mean that nothing changed the file
+// in between (to the file system's clock: an edit within one tick of the one before may not show).
+struct FileStamp {
+    std::uint64_t size = 0;
+    FileTime lastWriteTime = 0;                  // UTC
+    std::uint32_t lastWriteExtraNanoseconds = 0; // below the 100 ns, POSIX only (0..99)
+    FileTime changeTime = 0;                     // UTC
+    std::uint32_t changeExtraNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// What SetLastWriteTime gives when the file's stamp has moved from the one it was to match. Bit 29
+// marks an application's own code on Windows, and no errno is that large.
+constexpr std::uint32_t kFileChangedError = 0x20000001;
+
+// Sets only the last-write time of an existing regular file, opened for reading and writing with
+// write sharing (the access time is left alone), to `utc` plus `extraNanoseconds` (0..99, kept where
+// the file system can hold them: POSIX; Windows has no use for them). Anything else the path may
+// name is refused before a time is written: a folder as the OS refuses it for writing (EISDIR,
+// ERROR_ACCESS_DENIED), a pipe or a device (links followed) with kInvalidParameterError. With
+// `unchangedSince`, the time is written only while the opened file's stamp still equals it;
+// otherwise nothing is written and the result is kFileChangedError. Gives 0 on success, otherwise
+// the OS error code.
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds = 0,
+                               const FileStamp* unchangedSince = nullptr);
 
 // Calendar record, as Windows' SYSTEMTIME. dayOfWeek is neither read nor required.
 struct SystemTime {
@@ -147,11 +170,19 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
 enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
+// The stamps of the open file just before its first block was read and just after its last.
+struct ReadingStamps {
+    FileStamp before;
+    FileStamp after;
+};
+
 // Reads the file from start to end, handing each block read to `consume` (blocks of up to a few
 // hundred kB, in order, none empty); stops as Failed as soon as `consume` returns false. Missing and
 // Failed as for ReadWholeFile, with no limit on the size. Other programs may open, write or delete
-// the file meanwhile: the reading never gets in their way.
-ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume);
+// the file meanwhile: the reading never gets in their way, and `stamps`, when given, tell whether
+// they did (filled when the result is Ok).
+ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume,
+                            ReadingStamps* stamps = nullptr);
 
 // Replaces the file's content in one step: the bytes go to a temporary file in the same folder,
 // which then takes the file's place (links are followed to the file they name). When the folder

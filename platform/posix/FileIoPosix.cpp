@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixPaths.h"
+#include "platform/posix/PosixTimes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -227,13 +228,16 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
     return result;
 }
 
-ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume) {
+ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume,
+                            ReadingStamps* stamps) {
     struct stat st {};
     ReadResult failure = ReadResult::Failed;
     const int fd = OpenRegularFileForReading(path, st, failure);
     if (fd < 0) {
         return failure;
     }
+    // From the descriptor, not the path: the stamps must be of the file that was read.
+    const FileStamp before = StampFromStat(st);
     // Read once, front to back: the kernel may read ahead and need not keep the pages.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Large enough that a call per block costs nothing, small enough to stay in the processor's cache.
@@ -252,6 +256,13 @@ ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(st
             continue;
         }
         if (!consume(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) {
+            result = ReadResult::Failed;
+        }
+    }
+    if (result == ReadResult::Ok && stamps != nullptr) {
+        if (fstat(fd, &st) == 0) {
+            *stamps = ReadingStamps{before, StampFromStat(st)};
+        } else {
             result = ReadResult::Failed;
         }
     }

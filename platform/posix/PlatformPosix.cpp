@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/ReadLimits.h"
 #include "platform/posix/PosixPaths.h"
+#include "platform/posix/PosixTimes.h"
 
 #include <cerrno>
 #include <climits>
@@ -26,10 +27,9 @@ const std::uint32_t kInvalidParameterError = EINVAL;
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
+using posix_times::kTicksPerSecond;
+using posix_times::kUnixEpochTicks;
 constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
-// 1601-01-01 to 1970-01-01.
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
 constexpr std::int64_t kMaxFileTime = INT64_MAX; // Windows rejects file times with the top bit set
 
 // The last component of a path, ignoring trailing slashes.
@@ -60,12 +60,6 @@ std::uint32_t AttributesFromStat(const struct stat& st, std::string_view name) {
         attributes |= kHidden;
     }
     return attributes;
-}
-
-FileTime FileTimeFromTimespec(const struct timespec& ts) {
-    const std::int64_t ticks = static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
-    // Before 1601 there is nothing to give.
-    return ticks < -kUnixEpochTicks ? 0 : static_cast<FileTime>(ticks + kUnixEpochTicks);
 }
 
 struct timespec TimespecFromFileTime(FileTime time) {
@@ -351,12 +345,14 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     return volumes;
 }
 
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds) {
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds,
+                               const FileStamp* unchangedSince) {
     if (extraNanoseconds > 99) {
         return kInvalidParameterError;
     }
     // Opening for writing makes a folder fail, as CreateFile without backup rights would for writing.
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    // O_NONBLOCK: a pipe put in the tree's place must not hang the open.
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return static_cast<std::uint32_t>(errno);
     }
@@ -365,7 +361,14 @@ std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint3
     times[1] = TimespecFromFileTime(utc);
     times[1].tv_nsec += static_cast<long>(extraNanoseconds); // stays below a second: ticks give multiples of 100
     std::uint32_t result = 0;
-    if (futimens(fd, times) != 0) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        result = static_cast<std::uint32_t>(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        result = kInvalidParameterError; // a pipe or a device: its time is no tree's
+    } else if (unchangedSince != nullptr && StampFromStat(st) != *unchangedSince) {
+        result = kFileChangedError;
+    } else if (futimens(fd, times) != 0) {
         result = static_cast<std::uint32_t>(errno);
     }
     close(fd);

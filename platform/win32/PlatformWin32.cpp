@@ -85,6 +85,24 @@ bool ShiftByBias(BOOL(WINAPI* shift)(const FILETIME*, LPFILETIME), FileTime in, 
     return true;
 }
 
+// The stamp of an open file, from the handle: a directory entry may lag behind the file itself.
+// `basic` receives the rest of what the file system said.
+bool StampOf(HANDLE file, FileStamp& stamp, FILE_BASIC_INFO* basic = nullptr) {
+    FILE_BASIC_INFO info;
+    LARGE_INTEGER size;
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) || !GetFileSizeEx(file, &size)) {
+        return false;
+    }
+    stamp = FileStamp{};
+    stamp.size = static_cast<std::uint64_t>(size.QuadPart);
+    stamp.lastWriteTime = static_cast<FileTime>(info.LastWriteTime.QuadPart);
+    stamp.changeTime = static_cast<FileTime>(info.ChangeTime.QuadPart);
+    if (basic != nullptr) {
+        *basic = info;
+    }
+    return true;
+}
+
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
@@ -388,7 +406,8 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     return {};
 }
 
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds) {
+std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds,
+                               const FileStamp* unchangedSince) {
     // Windows keeps 100 ns ticks and reads never give finer parts; one that is no part of a tick is refused.
     if (extraNanoseconds > 99) {
         return ERROR_INVALID_PARAMETER;
@@ -399,8 +418,33 @@ std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint3
     if (!file.Valid()) {
         return GetLastError();
     }
+    // Wine's answer to the device query below moves the access time, as a read would: it is read
+    // first, to be put back.
+    FILE_BASIC_INFO first;
+    const DWORD firstError =
+        GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &first, sizeof first) ? 0 : GetLastError();
+    // A device or a pipe answers to a file name too, and the backup flag opens folders as well.
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (firstError != 0) {
+        return firstError;
+    }
+    FileStamp now;
+    FILE_BASIC_INFO basic;
+    if (!StampOf(file.Get(), now, &basic)) {
+        return GetLastError();
+    }
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ERROR_ACCESS_DENIED; // as opening it without the backup flag would
+    }
+    if (unchangedSince != nullptr && now != *unchangedSince) {
+        return kFileChangedError;
+    }
     const FILETIME lastWrite = ToFiletime(utc);
-    if (!SetFileTime(file.Get(), nullptr, nullptr, &lastWrite)) {
+    const FILETIME access = ToFiletime(static_cast<FileTime>(first.LastAccessTime.QuadPart));
+    const bool accessMoved = basic.LastAccessTime.QuadPart != first.LastAccessTime.QuadPart;
+    if (!SetFileTime(file.Get(), nullptr, accessMoved ? &access : nullptr, &lastWrite)) {
         return GetLastError();
     }
     return file.Close() ? 0 : GetLastError();
@@ -505,13 +549,18 @@ HANDLE OpenDiskFileForReading(const std::string& path, DWORD share, DWORD flags,
 }
 } // namespace
 
-ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume) {
+ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(std::string_view block)>& consume,
+                            ReadingStamps* stamps) {
     // Every sharing mode: Aldfaer may open, save or replace the tree while it is read here.
     ReadResult failure = ReadResult::Failed;
     Handle file(OpenDiskFileForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        FILE_FLAG_SEQUENTIAL_SCAN, failure));
     if (!file.Valid()) {
         return failure;
+    }
+    FileStamp before;
+    if (stamps != nullptr && !StampOf(file.Get(), before)) {
+        return ReadResult::Failed;
     }
     constexpr DWORD kBlockBytes = 256 * 1024;
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlockBytes]);
@@ -524,6 +573,13 @@ ReadResult ReadFileInBlocks(const std::string& path, const std::function<bool(st
             return ReadResult::Failed;
         }
         if (read == 0) {
+            if (stamps != nullptr) {
+                FileStamp after;
+                if (!StampOf(file.Get(), after)) {
+                    return ReadResult::Failed;
+                }
+                *stamps = ReadingStamps{before, after};
+            }
             return ReadResult::Ok;
         }
         if (!consume(std::string_view(buffer.get(), read))) {

@@ -9,11 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <type_traits>
 
 namespace morvane::test {
@@ -106,7 +108,19 @@ std::string MainFormTest::MakeAldfaerFolder(const std::string& name, const std::
 
 TMainForm& MainFormTest::Start() {
     form = std::make_unique<TMainForm>();
+    AwaitContentReading();
     return *form;
+}
+
+void MainFormTest::AwaitContentReading() const {
+    // On a worker thread: no event loop needed, and none is run, so the test still finds the window
+    // as start-up left it.
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->rememberedContent().isFinished() && clock.elapsed() < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(form->rememberedContent().isFinished());
 }
 
 void MainFormTest::Finish() {

@@ -93,12 +93,16 @@ protected:
     std::string MakeFile(const std::string& relativePath, const std::string& content = "tree") const;
     std::string TempPath(const std::string& relativePath) const;
 
-    // Starts the main window (runs the whole start-up) and ends it (saves the settings).
+    // Starts the main window (runs the whole start-up) and ends it (saves the settings). Start returns
+    // once the remembered tree's contents are read, as they are long before anyone could move its
+    // time: a reading begun after the time moved no longer stands for the time remembered.
     TMainForm& Start();
     void Finish();
     // Shows the started window, as the program does at once, and lets it do what start-up left for
     // when it has been painted (the all-trees search).
     void Show();
+    // Waits until the reading of the remembered tree's contents has ended.
+    void AwaitContentReading() const;
     // The running window's controls.
     MainControls Controls() const { return MainControls(*form); }
     // Enter in the folder box, as a user checks the folder typed there.

@@ -1,5 +1,6 @@
 // The exact reset: a last-write time written back to the last part the platform keeps, on every platform.
 
+#include "PrintTimeSet.h"
 #include "filetime/FileDate.h"
 #include "platform/Platform.h"
 
@@ -37,7 +38,7 @@ TEST(ExactTime, IsReadWithThePackedTimeAndWrittenBackToTheLastPart) {
     EXPECT_EQ(read->packed, ReadFileDate(tree));
 
     ASSERT_EQ(platform::SetLastWriteTime(tree, kTicks + 987'654'321'000ULL), 0u);
-    ASSERT_TRUE(SetTreeFileTime(tree, read->exact));
+    ASSERT_EQ(SetTreeFileTime(tree, read->exact), TimeSet::Done);
     EXPECT_EQ(OnDisk(tree), (ExactFileTime{kTicks, kExtra}));
 }
 
@@ -48,8 +49,8 @@ TEST(ExactTime, IsRefusedLikeThePackedTimeForAReadOnlyOrMissingFile) {
     ASSERT_EQ(platform::SetLastWriteTime(tree, later), 0u);
     ASSERT_TRUE(platform::SetFileAttributes(tree, platform::kReadOnly));
 
-    EXPECT_FALSE(SetTreeFileTime(tree, ExactFileTime{kTicks, kExtra}));
+    EXPECT_EQ(SetTreeFileTime(tree, ExactFileTime{kTicks, kExtra}), TimeSet::Failed);
     EXPECT_EQ(OnDisk(tree), (ExactFileTime{later, 0}));
-    EXPECT_FALSE(SetTreeFileTime(folder / "missing.aldf", ExactFileTime{kTicks, kExtra}));
+    EXPECT_EQ(SetTreeFileTime(folder / "missing.aldf", ExactFileTime{kTicks, kExtra}), TimeSet::Failed);
     ASSERT_TRUE(platform::SetFileAttributes(tree, 0)); // so the folder can be removed on Windows
 }

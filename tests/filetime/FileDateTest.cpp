@@ -1,6 +1,7 @@
 // Reading and writing a tree file's modification time as a packed file date-time, on real files.
 
 #include "filetime/FileDate.h"
+#include "PrintTimeSet.h"
 
 #include "tests/support/TempFolder.h"
 #include "tests/support/TimeZone.h"
@@ -71,7 +72,7 @@ TEST_P(FileDate, ReadsAtTwoSecondsAndRestoresTheEvenSecond) {
     EXPECT_EQ(static_cast<std::uint32_t>(packed), Packed(2024, 6, 14, 10, 15, 32));
 
     SetMTime(tree, LocalWallTime(2025, 1, 2, 3, 4, 5, 6));
-    ASSERT_TRUE(SetTreeFileDate(tree, packed));
+    ASSERT_EQ(SetTreeFileDate(tree, packed), TimeSet::Done);
     EXPECT_EQ(ReadMTime(tree), LocalWallTime(2024, 6, 14, 10, 15, 32));
     EXPECT_EQ(ReadFileDate(tree), packed);
 }
@@ -123,7 +124,7 @@ TEST_P(FileDate, InvalidPackedValuesFailWithoutTouchingTheFile) {
         SCOPED_TRACE(testing::Message() << std::hex << bits);
         // The OS's own code for a bad argument, though no call reached the OS.
         EXPECT_EQ(WriteFileDate(tree, static_cast<PackedFileDate>(bits)), static_cast<std::uint32_t>(EINVAL));
-        EXPECT_FALSE(SetTreeFileDate(tree, static_cast<PackedFileDate>(bits)));
+        EXPECT_EQ(SetTreeFileDate(tree, static_cast<PackedFileDate>(bits)), TimeSet::Failed);
         EXPECT_EQ(ReadMTime(tree), before);
     }
 }
@@ -135,7 +136,7 @@ TEST_P(FileDate, ReadOnlyFileIsRefusedAndKeepsItsTime) {
     ASSERT_EQ(::chmod(tree.c_str(), 0444), 0);
     ASSERT_NE(platform::GetFileAttributes(tree) & platform::kReadOnly, 0u);
 
-    EXPECT_FALSE(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22))));
+    EXPECT_EQ(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22))), TimeSet::Failed);
     EXPECT_EQ(ReadMTime(tree), before);
     // Reading is not affected by the attribute.
     EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2024, 6, 14, 10, 15, 32));
@@ -145,12 +146,12 @@ TEST_P(FileDate, MissingFileAndFolderHaveNoDateAndAreRefused) {
     const auto packed = static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22));
     const std::string missing = folder_.Path() + "/Weg.aldf";
     EXPECT_EQ(ReadFileDate(missing), -1);
-    EXPECT_FALSE(SetTreeFileDate(missing, packed));
+    EXPECT_EQ(SetTreeFileDate(missing, packed), TimeSet::Failed);
     EXPECT_EQ(WriteFileDate(missing, packed), static_cast<std::uint32_t>(ENOENT));
 
     const MTime before = ReadMTime(folder_.Path());
     EXPECT_EQ(ReadFileDate(folder_.Path()), -1);
-    EXPECT_FALSE(SetTreeFileDate(folder_.Path(), packed));
+    EXPECT_EQ(SetTreeFileDate(folder_.Path(), packed), TimeSet::Failed);
     EXPECT_EQ(ReadMTime(folder_.Path()), before);
 }
 
@@ -159,7 +160,7 @@ TEST_P(FileDate, BackslashIsPartOfTheName) {
     const std::string tree = folder_.MakeFile("Oud\\Familie.aldf");
     SetMTime(tree, LocalWallTime(2024, 6, 14, 10, 15, 33));
     EXPECT_EQ(static_cast<std::uint32_t>(ReadFileDate(tree)), Packed(2024, 6, 14, 10, 15, 32));
-    ASSERT_TRUE(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))));
+    ASSERT_EQ(SetTreeFileDate(tree, static_cast<PackedFileDate>(Packed(2021, 1, 2, 3, 4, 6))), TimeSet::Done);
     EXPECT_EQ(ReadMTime(tree), LocalWallTime(2021, 1, 2, 3, 4, 6));
 
     // A backslash before a name in the folder does not reach that file.
@@ -167,7 +168,7 @@ TEST_P(FileDate, BackslashIsPartOfTheName) {
     const auto packed = static_cast<PackedFileDate>(Packed(2020, 12, 31, 18, 10, 22));
     const std::string windowsStyle = folder_.Path() + "\\Familie.aldf";
     EXPECT_EQ(ReadFileDate(windowsStyle), -1);
-    EXPECT_FALSE(SetTreeFileDate(windowsStyle, packed));
+    EXPECT_EQ(SetTreeFileDate(windowsStyle, packed), TimeSet::Failed);
 }
 
 // A tree's own time, whatever its name holds: '?' and '*' are no wildcards, and bytes that are not
@@ -195,7 +196,7 @@ TEST_P(FileDate, EachNameGivesItsOwnFilesTime) {
         SCOPED_TRACE(c.name);
         const std::string tree = folder_.Path() + "/" + c.name;
         const auto packed = static_cast<PackedFileDate>(Packed(2022, 1, c.day, 8, 30, 0));
-        ASSERT_TRUE(SetTreeFileDate(tree, packed));
+        ASSERT_EQ(SetTreeFileDate(tree, packed), TimeSet::Done);
         EXPECT_EQ(ReadMTime(tree), LocalWallTime(2022, 1, c.day, 8, 30, 0));
         EXPECT_EQ(WriteFileDate(tree, packed), 0u);
     }
@@ -244,6 +245,6 @@ TEST(FileDateDaylightSaving, TimeAcrossTheChangeRoundTrips) {
               Packed(f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec));
 
     SetMTime(tree, {other + 3600, 123});
-    ASSERT_TRUE(SetTreeFileDate(tree, packed));
+    ASSERT_EQ(SetTreeFileDate(tree, packed), TimeSet::Done);
     EXPECT_EQ(ReadMTime(tree), (MTime{other, 0}));
 }

@@ -10,8 +10,12 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include <chrono>
 #include <cstddef>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -33,14 +37,16 @@ TEST(Fingerprint, IsTheSizeAndTheHashOfTheWholeFileHoweverItSplitsIntoBlocks) {
     // The reading goes in blocks of 256 KiB: sizes around their edges, against the hash of the
     // bytes taken in one piece. XXH3-64 of nothing is a published constant.
     const TempFolder folder;
-    EXPECT_EQ(FingerprintFile(folder.MakeFile("empty.aldf")), (ContentFingerprint{0, 0x2D06800538D394C2ULL}));
+    EXPECT_EQ(FingerprintFile(folder.MakeFile("empty.aldf")).value().fingerprint,
+              (ContentFingerprint{0, 0x2D06800538D394C2ULL}));
     for (const std::size_t size :
          {std::size_t{1}, std::size_t{240}, std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024},
           std::size_t{256 * 1024 + 1}, std::size_t{3 * 256 * 1024 + 17}}) {
         SCOPED_TRACE(size);
         const std::string bytes = Pattern(size);
         const std::string tree = folder.MakeFile("Familie.aldf", bytes);
-        EXPECT_EQ(FingerprintFile(tree), (ContentFingerprint{size, XXH3_64bits(bytes.data(), bytes.size())}));
+        EXPECT_EQ(FingerprintFile(tree).value().fingerprint,
+                  (ContentFingerprint{size, XXH3_64bits(bytes.data(), bytes.size())}));
     }
 }
 
@@ -48,20 +54,67 @@ TEST(Fingerprint, ChangesWithOneByteAndStaysWithTheSameContents) {
     const TempFolder folder;
     std::string bytes = Pattern(600 * 1024);
     const std::string tree = folder.MakeFile("Familie.aldf", bytes);
-    const std::optional<ContentFingerprint> before = FingerprintFile(tree);
-    ASSERT_TRUE(before);
+    const ContentFingerprint before = FingerprintFile(tree).value().fingerprint;
 
     // Written anew with the same bytes (a save without an edit): the same.
     WriteBytes(tree, bytes);
-    EXPECT_EQ(FingerprintFile(tree), before);
+    EXPECT_EQ(FingerprintFile(tree).value().fingerprint, before);
 
     // One byte in the last block, the size unchanged: different.
     bytes[bytes.size() - 5] = static_cast<char>(bytes[bytes.size() - 5] ^ 0x01);
     WriteBytes(tree, bytes);
-    const std::optional<ContentFingerprint> after = FingerprintFile(tree);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->size, before->size);
-    EXPECT_NE(after->hash, before->hash);
+    const ContentFingerprint after = FingerprintFile(tree).value().fingerprint;
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_NE(after.hash, before.hash);
+}
+
+// Another program may save while the tree is read: such a reading is void, whatever bytes it got,
+// as is one begun after the time it is to stand for had moved.
+TEST(Fingerprint, AReadingTheFileChangedUnderIsVoid) {
+    const TempFolder folder;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change; // made between the first block and the second
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"bytes appended", [](const std::string& tree) { std::ofstream(ToFsPath(tree), std::ios::app) << "x"; }},
+        {"its attributes, so its change time only",
+         [](const std::string& tree) {
+             ASSERT_TRUE(platform::SetFileAttributes(tree, platform::kReadOnly));
+             ASSERT_TRUE(platform::SetFileAttributes(tree, platform::kArchive));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tree = folder.MakeFile(std::to_string(++n) + ".aldf", Pattern(600 * 1024));
+        const ExactFileTime remembered = ReadFileTimes(tree).value().exact;
+        // The change time has the clock's coarse steps: one passes before the change is made.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int blocks = 0;
+        const std::optional<ContentReading> reading = FingerprintFile(tree, [&] {
+            if (++blocks == 1 && c.change) {
+                c.change(tree);
+            }
+            return true;
+        });
+        ASSERT_TRUE(reading);
+        EXPECT_EQ(reading->Steady(), !c.change);
+        EXPECT_EQ(reading->BelongsTo(remembered), !c.change);
+        if (!c.change) {
+            // The stamps are the file's own.
+            EXPECT_EQ(reading->stamps.before.size, 600u * 1024);
+            EXPECT_EQ(reading->stamps.before.lastWriteTime, remembered.ticks);
+            // Read again after the time moved: steady, but no longer the contents of the time remembered.
+            ASSERT_EQ(platform::SetLastWriteTime(tree, remembered.ticks + 10'000'000), 0u);
+            const std::optional<ContentReading> later = FingerprintFile(tree);
+            ASSERT_TRUE(later);
+            EXPECT_TRUE(later->Steady());
+            EXPECT_FALSE(later->BelongsTo(remembered));
+            EXPECT_EQ(later->fingerprint, reading->fingerprint);
+        }
+    }
 }
 
 TEST(Fingerprint, NothingWhenTheFileCannotBeReadOrTheReadingIsStopped) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -96,6 +97,7 @@ protected:
     void ChangeFolder(const std::string& folder) {
         Controls().edAldMap->setText(QString::fromStdString(folder));
         PressEnterInFolderBox();
+        AwaitContentReading();
     }
 
     // Whether the read-only recovery dialog was offered.
@@ -560,8 +562,8 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsThatCannotBeReadGoesAheadAs
 class HeldReader {
 public:
     ContentReader Reader() {
-        return [this](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentFingerprint> {
-            const std::optional<ContentFingerprint> read = FingerprintFile(path, keepReading);
+        return [this](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentReading> {
+            const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
             ++reads_;
             while (!released_) {
                 if (!keepReading()) {
@@ -627,6 +629,120 @@ TEST_F(MainFormFileTimeTest, ResetWaitsForTheFingerprintWithAProgressWindowThatC
             EXPECT_EQ(questions.size(), 1u);
             EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
         }
+        Finish();
+    }
+}
+
+// A tree of two blocks of the reading (256 KiB each), so an outside save can land between them.
+constexpr std::size_t kTwoBlocks = 2 * 256 * 1024;
+const Wall kSavedAt{2024, 8, 1, 12, 0, 1};
+
+// An outside save of one byte at `offset`, the size unchanged, with the time that saving gives. Made
+// from the reading's own thread, so no test assertion here.
+void SaveEditAt(const std::string& tree, std::size_t offset) {
+    std::fstream file(tree, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.put('#');
+    file.close();
+    const time_t seconds =
+        WallSeconds(kSavedAt.year, kSavedAt.month, kSavedAt.day, kSavedAt.hour, kSavedAt.minute, kSavedAt.second) -
+        OffsetNow();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    utimensat(AT_FDCWD, tree.c_str(), times, 0);
+}
+
+// The remembered reading takes its bytes after the time was read, and the reset's own reading ends
+// before the time is written: an edit saved in either gap would otherwise be taken for no edit.
+TEST_F(MainFormFileTimeTest, AnEditSavedWhileTheContentsAreReadIsNeverHidden) {
+    enum class When { BeforeReading, BetweenBlocks, AfterReading };
+    struct Case {
+        const char* name;
+        int reading; // 1: made when the time is remembered; 2: the reset's own
+        When when;
+        std::size_t offset; // a byte of the second block is still to be read between the blocks
+        bool yes;
+    };
+    const Case cases[] = {
+        {"after the time was read, before its reading", 1, When::BeforeReading, 10, false},
+        {"in the remembered reading, into the block still to come", 1, When::BetweenBlocks, kTwoBlocks - 10, false},
+        {"in the reset's reading, into the block already read", 2, When::BetweenBlocks, 10, false},
+        {"after the reset's reading, before the time is written", 2, When::AfterReading, 10, false},
+        {"after the reset's reading, Ja", 2, When::AfterReading, 10, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tree = MakeFile(std::to_string(++n) + "/Jansen.aldfaer", std::string(kTwoBlocks, 't'));
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        std::atomic<int> readings = 0;
+        f.setContentReader([&c, &readings](const std::string& path, const KeepReading& keepReading) {
+            const bool here = ++readings == c.reading;
+            if (here && c.when == When::BeforeReading) {
+                SaveEditAt(path, c.offset);
+            }
+            bool saved = false;
+            auto read = FingerprintFile(path, [&] {
+                if (here && c.when == When::BetweenBlocks && !saved) {
+                    saved = true;
+                    SaveEditAt(path, c.offset);
+                }
+                return keepReading();
+            });
+            if (here && c.when == When::AfterReading) {
+                SaveEditAt(path, c.offset);
+            }
+            return read;
+        });
+        ui.btnReopenStamboom->click();
+        AwaitContentReading();
+        questions.clear();
+        answerToQuestions = c.yes;
+
+        ui.btnReset->click();
+        EXPECT_EQ(questions.size(), 1u);
+        for (const QString& question : questions) {
+            EXPECT_EQ(question, kContentsChanged);
+        }
+        EXPECT_TRUE(messages.empty());
+        const Wall expected = c.yes ? Wall{2024, 3, 5, 10, 15, 32} : kSavedAt;
+        EXPECT_EQ(WallMTime(tree), expected);
+        Finish();
+    }
+}
+
+// Once the window has started, the tree's name may come to stand for a pipe or, through a link, a
+// device; neither the reset nor a time chosen by hand may set that one's time.
+TEST_F(MainFormFileTimeTest, ResetAndApplyRefuseWhatIsNoLongerAFile) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "link to a device");
+        const std::string tree = MakeFile(pipe ? "p/Jansen.aldfaer" : "d/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33});
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        ASSERT_TRUE(std::filesystem::remove(tree));
+        // A device of the test's own, the kernel's zero device, so a failing run touches no device of the system.
+        std::string other = tree;
+        if (pipe) {
+            ASSERT_EQ(0, mkfifo(tree.c_str(), 0600));
+        } else {
+            other = TempPath("d/nul");
+            if (mknod(other.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+                other = "/dev/zero";
+            }
+            std::filesystem::create_symlink(other, tree);
+        }
+        const struct timespec before = MTime(other);
+        messages.clear();
+
+        ui.btnReset->click();
+        ExpectOneFileDateError();
+        SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+        ui.btnSet->click();
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(SameMTime(MTime(other), before));
+        EXPECT_TRUE(questions.empty());
         Finish();
     }
 }

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace morvane::platform {
@@ -166,6 +168,63 @@ TEST_F(FileSystemTest, SetLastWriteTimeFailsWithErrorCode) {
     EXPECT_EQ(SetLastWriteTime(dir / "missing.aldf", 133778673320000000ULL), static_cast<std::uint32_t>(ENOENT));
     EXPECT_EQ(SetLastWriteTime(folder, 133778673320000000ULL), static_cast<std::uint32_t>(EISDIR));
     EXPECT_EQ(SetLastWriteTime(WithBackslashes(file), 133778673320000000ULL), static_cast<std::uint32_t>(ENOENT));
+}
+
+// A pipe or a device in a tree's place: writing a time there would set the time of that one.
+TEST_F(FileSystemTest, SetLastWriteTimeRefusesWhatIsNoRegularFile) {
+    const std::string pipe = dir / "pipe.aldf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A device of the test's own (the kernel's zero device), so a failing run touches none of the system's.
+    std::string device = dir / "zero";
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        device = "/dev/zero";
+    }
+    ASSERT_EQ(symlink(device.c_str(), (dir / "device.aldf").c_str()), 0);
+    for (const std::string& path : {pipe, device, dir / "device.aldf"}) {
+        SCOPED_TRACE(path);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        EXPECT_EQ(SetLastWriteTime(path, 133778673320000000ULL), static_cast<std::uint32_t>(EINVAL));
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+}
+
+// The stamps of a reading are the open file's own, and a write given one lands only while the file
+// still has it.
+TEST_F(FileSystemTest, SetLastWriteTimeWritesOnlyOverTheStampGiven) {
+    ReadingStamps stamps;
+    ASSERT_EQ(ReadFileInBlocks(
+                  file, [](std::string_view) { return true; }, &stamps),
+              ReadResult::Ok);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(stamps.before, stamps.after);
+    EXPECT_EQ(stamps.after.size, static_cast<std::uint64_t>(st.st_size));
+    // The nanoseconds, which tell the time read from the file's own from any other.
+    EXPECT_EQ(stamps.after.lastWriteTime % 10'000'000 * 100 + stamps.after.lastWriteExtraNanoseconds,
+              static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+    EXPECT_EQ(stamps.after.changeTime % 10'000'000 * 100 + stamps.after.changeExtraNanoseconds,
+              static_cast<std::uint64_t>(st.st_ctim.tv_nsec));
+
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL, 0, &stamps.after), kFileChangedError);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+
+    ASSERT_EQ(ReadFileInBlocks(
+                  file, [](std::string_view) { return true; }, &stamps),
+              ReadResult::Ok);
+    EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL, 0, &stamps.after), 0u);
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1733393732);
 }
 
 TEST(PlatformPaths, LocalAppDataFolder) {

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace fs = std::filesystem;
 using namespace morvane::platform;
@@ -157,6 +159,80 @@ TEST(Win32, SearchFilterAndTimes) {
     h = Hold(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL), 0U);
     CloseHandle(h);
+}
+
+FILETIME WriteTimeOf(const std::string& path) {
+    FILETIME written{};
+    const HANDLE h = Hold(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_TRUE(GetFileTime(h, nullptr, nullptr, &written)) << path;
+    CloseHandle(h);
+    return written;
+}
+
+bool operator==(const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// A folder (opened too through the backup flag), a device or a pipe answers to a name as well;
+// none of them gets a time.
+TEST(Win32, SetLastWriteTimeRefusesWhatIsNoFile) {
+    TempFolder t;
+    const std::string folder = t.MakeFolder("map.aldf");
+    const FILETIME before = WriteTimeOf(folder);
+    EXPECT_EQ(SetLastWriteTime(folder, 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(WriteTimeOf(folder) == before);
+
+    EXPECT_EQ(SetLastWriteTime("NUL", 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+
+    const std::string pipe = "\\\\.\\pipe\\morvane-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE server = CreateNamedPipeW(fs::path(pipe).wstring().c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetLastWriteTime(pipe, 133778673320000000ULL), static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+    CloseHandle(server);
+}
+
+// The stamps of a reading come from the open file, and a write given one lands only while the file
+// still has it. The change time moves with the attributes alone.
+TEST(Win32, SetLastWriteTimeWritesOnlyOverTheStampGiven) {
+    TempFolder t;
+    const std::string file = t.MakeFile("tree.aldf", "inhoud");
+    const auto readStamps = [&file] {
+        ReadingStamps stamps;
+        EXPECT_EQ(ReadFileInBlocks(
+                      file, [](std::string_view) { return true; }, &stamps),
+                  ReadResult::Ok);
+        EXPECT_EQ(stamps.before, stamps.after);
+        return stamps.after;
+    };
+    const FileStamp read = readStamps();
+    FindData entry;
+    ASSERT_TRUE(FindFile(file, entry));
+    EXPECT_EQ(read.size, 6u);
+    EXPECT_EQ(read.lastWriteTime, entry.lastWriteTime);
+    EXPECT_NE(read.changeTime, 0u);
+
+    HANDLE h = Hold(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, "x", 1, &written, nullptr));
+    CloseHandle(h);
+    const FILETIME saved = WriteTimeOf(file);
+    EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL, 0, &read), kFileChangedError);
+    EXPECT_TRUE(WriteTimeOf(file) == saved);
+
+    const FileStamp now = readStamps();
+    EXPECT_EQ(now.size, 7u);
+    EXPECT_EQ(SetLastWriteTime(file, 133778673320000000ULL, 0, &now), 0u);
+    ASSERT_TRUE(FindFile(file, entry));
+    EXPECT_EQ(entry.lastWriteTime, 133778673320000000ULL);
+
+    const FileStamp timed = readStamps();
+    Sleep(50); // past the clock's coarse step
+    ASSERT_TRUE(SetFileAttributes(file, kReadOnly));
+    ASSERT_TRUE(SetFileAttributes(file, kArchive));
+    const FileStamp touched = readStamps();
+    EXPECT_EQ(touched.lastWriteTime, timed.lastWriteTime);
+    EXPECT_NE(touched.changeTime, timed.changeTime);
 }
 
 TEST(Win32, LocalTimeUsesTheBiasInForce) {
