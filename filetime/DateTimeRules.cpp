@@ -12,11 +12,12 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86'400'000;
 // Day 0 of TDateTime (30 December 1899) counted from 1 January 1970.
 constexpr std::int64_t kUnixDayOfDay0 = -25'569;
-// At or below this every date field decodes as 0 (1 January 0001 and earlier).
-constexpr TDateTime kDecodeFloor = -693'594.0;
-// The last millisecond of 31 December 9999; decoding never goes past it.
-constexpr TDateTime kDecodeCeiling = 2'958'465.99999999;
-constexpr TDateTime kHalfMillisecond = 1.0 / 172'800'000.0;
+// At or below this day every date field decodes as 0 (1 January 0001 and earlier).
+constexpr std::int64_t kDecodeFloorDay = -693'594;
+// 31 December 9999; decoding never goes past it.
+constexpr std::int64_t kDecodeCeilingDay = 2'958'465;
+// Beyond this many days there is no fraction left in a double, nor room in the whole days.
+constexpr TDateTime kSplitLimit = 1.0e15;
 
 // The encoders' date clamps, in their fixed order: nothing before 31 December 1899, nothing after
 // 31 December 9999, impossible days cut to the month's last day.
@@ -44,6 +45,30 @@ TimeFields ClampTime(TimeFields f) {
 
 TDateTime EncodeValidDate(const DateFields& f) {
     return static_cast<TDateTime>(calendar::DaysFromCivil(f.year, f.month, f.day) - kUnixDayOfDay0);
+}
+
+// A value rounded to the nearest millisecond (halves away from zero): its whole days (the sign of
+// the value) and the milliseconds into the last of them (of its magnitude: a negative value's
+// fraction is a time after its day). Both decoders take theirs from here, so a value a hair from
+// half a millisecond before midnight cannot be given the day before and the time 00:00 of the day
+// after. The fraction is rounded on its own, where the double holds it to far below a millisecond.
+struct RoundedValue {
+    std::int64_t days = 0;
+    std::int64_t milliseconds = 0;
+};
+RoundedValue Rounded(TDateTime value) {
+    const TDateTime magnitude = std::fabs(value);
+    const TDateTime whole = std::floor(magnitude);
+    RoundedValue rounded{static_cast<std::int64_t>(whole),
+                         std::llround((magnitude - whole) * static_cast<TDateTime>(kMsPerDay))};
+    if (rounded.milliseconds == kMsPerDay) {
+        ++rounded.days;
+        rounded.milliseconds = 0;
+    }
+    if (value < 0) {
+        rounded.days = -rounded.days;
+    }
+    return rounded;
 }
 
 } // namespace
@@ -81,25 +106,27 @@ TDateTime SafeEncodeDateTime(std::uint16_t year, std::uint16_t month, std::uint1
 }
 
 DateFields DecodeDate(TDateTime value) {
-    value += value > 0 ? kHalfMillisecond : -kHalfMillisecond;
-    // Tested after rounding, so a value that rounds onto the floor decodes as the floor does.
-    if (!(value > kDecodeFloor)) { // also NaN
+    std::int64_t day = kDecodeCeilingDay;
+    if (std::fabs(value) < kSplitLimit) {
+        day = std::min(Rounded(value).days, kDecodeCeilingDay);
+    } else if (!(value > 0)) { // far before year 1, or NaN
         return {};
     }
-    value = std::min(value, kDecodeCeiling);
-    const calendar::CivilDate date =
-        calendar::CivilFromDays(static_cast<std::int64_t>(std::trunc(value)) + kUnixDayOfDay0);
+    // Tested after rounding, so a value that rounds onto the floor decodes as the floor does.
+    if (day <= kDecodeFloorDay) {
+        return {};
+    }
+    const calendar::CivilDate date = calendar::CivilFromDays(day + kUnixDayOfDay0);
     return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
             static_cast<std::uint16_t>(date.day)};
 }
 
 TimeFields DecodeTime(TDateTime value) {
-    const TDateTime scaled = value * static_cast<TDateTime>(kMsPerDay);
-    // Far outside any date (or NaN) there is no meaningful time of day; keep llround defined.
-    if (!(std::fabs(scaled) < 9.0e18)) {
+    // Far outside any date (or NaN) there is no meaningful time of day.
+    if (!(std::fabs(value) < kSplitLimit)) {
         return {};
     }
-    const std::int64_t ms = std::llabs(std::llround(scaled)) % kMsPerDay;
+    const std::int64_t ms = Rounded(value).milliseconds;
     return {static_cast<std::uint16_t>(ms / 3'600'000), static_cast<std::uint16_t>(ms / 60'000 % 60),
             static_cast<std::uint16_t>(ms / 1'000 % 60), static_cast<std::uint16_t>(ms % 1'000)};
 }

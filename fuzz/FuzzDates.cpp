@@ -80,12 +80,16 @@ void CheckDouble(TDateTime v) {
     const DateFields d = DecodeDate(v);
     const TimeFields t = DecodeTime(v);
     Check(ValidTime(t.hour, t.minute, t.second, t.millisecond), "DecodeTime gave a time out of range", v);
-    // The floor is tested after the half-millisecond rule.
-    if (v + (v > 0 ? kOneMs : -kOneMs) / 2 > -693'594.0) {
-        Check(ValidDate(d.year, d.month, d.day) && d.year >= 1 && d.year <= 9999,
-              "DecodeDate gave no valid date above its floor", v);
-    } else {
+    // The floor is tested after rounding to the millisecond. Within a hair of that rounding's edge a
+    // double cannot tell the side a value is on, and either answer is right; elsewhere only one is.
+    const double aboveFloor = v + 693'594.0 - kOneMs / 2;
+    const bool validDate = ValidDate(d.year, d.month, d.day) && d.year >= 1 && d.year <= 9999;
+    if (aboveFloor > 1e-9) {
+        Check(validDate, "DecodeDate gave no valid date above its floor", v);
+    } else if (aboveFloor < -1e-9 || std::isnan(v)) {
         Check(d == DateFields{}, "DecodeDate at or below its floor (or NaN) is not 0, 0, 0", v);
+    } else {
+        Check(validDate || d == DateFields{}, "DecodeDate at its floor gave neither a date nor 0, 0, 0", v);
     }
 
     const DateFields sd = SafeDecodeDate(v);

@@ -158,6 +158,9 @@ TEST(DateTimeRules, DecodingTablePlainAndClamped) {
         {"0.4 ms before midnight", 45351.0 + 86'399'999.6 / kMsPerDay, {2024, 3, 1}, {2024, 3, 1}, {0, 0, 0, 0}},
         {"0.6 ms before midnight", 45351.0 + 86'399'999.4 / kMsPerDay, {2024, 2, 29}, {2024, 2, 29}, {23, 59, 59, 999}},
         {"0.4 ms before 1980", 29221.0 - 0.4 / kMsPerDay, {1980, 1, 1}, {1980, 1, 1}, {0, 0, 0, 0}},
+        // 0.503 ms before midnight: the day's 23:59:59.999, in both halves, though the value times the
+        // milliseconds of a day comes out at exactly half a millisecond (found by fuzzing).
+        {"0.503 ms before midnight", 475138.99999999418, {3200, 11, 17}, {3200, 11, 17}, {23, 59, 59, 999}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
