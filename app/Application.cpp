@@ -1,11 +1,13 @@
 #include "Application.h"
 
+#include "ElidedLabel.h"
 #include "Fonts.h"
 #include "MainForm.h"
 #include "QtTranslations.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
@@ -18,7 +20,9 @@ namespace {
 // For the end-to-end tests, which click a control where it really is, not where numbers say it should
 // be: with MORVANE_TEST_REPORT_GEOMETRY=<file> the shown window writes each visible named control as
 // "objectName x y width height", in screen pixels from the window's top-left corner, and each title of
-// the menu bar under its menu's name.
+// the menu bar under its menu's name. A label's line goes on with a tab and the text it shows then
+// (an elided path as elided, line breaks as spaces), so a test of a program it cannot look inside
+// (the Windows one under Wine) reads what the user reads.
 void ReportGeometryForTests(const QWidget& window) {
     const QString path = qEnvironmentVariable("MORVANE_TEST_REPORT_GEOMETRY");
     if (path.isEmpty()) {
@@ -34,7 +38,16 @@ void ReportGeometryForTests(const QWidget& window) {
         }
         const QPoint at = control->mapTo(&window, QPoint(0, 0));
         lines += name.toUtf8() + ' ' + screen(at.x()) + ' ' + screen(at.y()) + ' ' + screen(control->width()) + ' ' +
-                 screen(control->height()) + '\n';
+                 screen(control->height());
+        if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            const auto* elided = qobject_cast<const ElidedLabel*>(label);
+            QString shown = elided != nullptr ? elided->displayedText() : label->text();
+            for (const char breaking : {'\r', '\n', '\t'}) {
+                shown.replace(QLatin1Char(breaking), QLatin1Char(' '));
+            }
+            lines += '\t' + shown.toUtf8();
+        }
+        lines += '\n';
         // The menu bar's titles, under the names of their menus.
         if (const auto* bar = qobject_cast<const QMenuBar*>(control)) {
             for (QAction* action : bar->actions()) {
