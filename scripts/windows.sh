@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Morvane for 64-bit Windows on Linux: the whole project (core, windows, the program with its
 # icon, version details and manifest, every test program) cross-compiled with MinGW-w64 against a Qt
-# for MinGW into build-windows/; packs what a Windows user downloads into build-windows/dist/; then runs
-# every test program under Wine, on an X server of its own with Qt's Windows platform plugin, and
-# prints how many tests passed, failed and were skipped, with each skip's reason. Installs what it needs.
+# for MinGW into build-windows/; packs what a Windows user downloads, a zip and an installer, into
+# build-windows/dist/; then runs every test program under Wine, on an X server of its own with Qt's
+# Windows platform plugin, and prints how many tests passed, failed and were skipped, with each skip's
+# reason; last, installs, runs and uninstalls the installer under Wine. Installs what it needs.
 #
 #   scripts/windows.sh              build, pack, and run every test program under Wine
 #   scripts/windows.sh --no-tests   build the program and pack it only
@@ -15,7 +16,7 @@
 # MORVANE_JOBS: compile jobs (default: one per processor). MORVANE_WINE_TZ: the tests' time zone.
 #
 # Exits non-zero when a build step fails, the program lacks a resource, a test fails, a test program
-# ends abnormally or no test ran.
+# ends abnormally, no test ran or the installer's end-to-end test fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +27,7 @@ case "${1:-}" in
 "") ;;
 --no-tests) run_tests=0 ;;
 *)
-    sed -n '2,16p' "$0"
+    sed -n '2,17p' "$0"
     exit 2
     ;;
 esac
@@ -191,6 +192,22 @@ x86_64-w64-mingw32-strip --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$fold
 (cd "$dist" && zip -qr "morvane-$version-win64.zip" "morvane-$version-win64")
 echo "Packed: $dist/morvane-$version-win64.zip ($(du -h "$dist/morvane-$version-win64.zip" | cut -f1)):"
 (cd "$folder" && find . -type f | sort | sed 's|^\./|    |')
+
+# The installer (NSIS, packaging/morvane.nsi) of the same folder. Its uninstaller removes exactly the
+# files packed here, listed for it as Delete lines, and then each folder, deepest first, when empty.
+installer_started=$(date +%s)
+setup="$dist/morvane-$version-setup.exe"
+remove_list="$build/installer-files.nsh"
+# shellcheck disable=SC2016 # $INSTDIR is the installer's, not the shell's
+{
+    echo '!macro MORVANE_REMOVE_FILES'
+    (cd "$folder" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|')
+    (cd "$folder" && find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|    RMDir "$INSTDIR\\&"|')
+    echo '!macroend'
+} >"$remove_list"
+makensis -V2 -WX -DVERSION="$version" -DDIST="$folder" -DFILES="$remove_list" -DOUTFILE="$setup" \
+    "$root/packaging/morvane.nsi"
+echo "Installer: $setup ($(du -h "$setup" | cut -f1), made in $(($(date +%s) - installer_started)) s)"
 if ((!run_tests)); then
     echo "Done in $(elapsed)"
     exit 0
