@@ -27,6 +27,7 @@ Caption "Morvane ${VERSION} installeren"
 UninstallCaption "Morvane verwijderen"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
+BrandingText "Morvane ${VERSION}"
 InstallDir "$LOCALAPPDATA\Programs\Morvane"
 ; Installing again goes where the last install went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
