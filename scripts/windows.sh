@@ -41,7 +41,7 @@ elapsed() { echo "$(($(date +%s) - started)) s"; }
 # version as the Qt for MinGW; Qt's Dutch translations from qt6-translations-l10n.
 bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     qt6-base-dev-tools qt6-translations-l10n googletest libxxhash-dev libxml2-utils xz-utils zip nsis \
-    wine64 xvfb xauth xdotool fonts-wine
+    wine64 xvfb xauth xdotool fonts-wine openbox x11-utils xclip
 
 wine="$(command -v wine64 || true)"
 if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
@@ -323,3 +323,8 @@ echo "windows: $passed passed, $failed failed, $skipped skipped ($(elapsed) in a
 if ((failed > 0 || ${#broken[@]} > 0 || passed == 0)); then
     exit 1
 fi
+
+# The installer, end to end under Wine in a prefix of its own (77: skipped for a missing tool, said why).
+installer_status=0
+MORVANE_E2E_ARTIFACTS="$build" bash "$root/tests/e2e/windows-installer.sh" "$setup" || installer_status=$?
+if ((installer_status != 0 && installer_status != 77)); then exit 1; fi
