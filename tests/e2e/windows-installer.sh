@@ -135,8 +135,8 @@ start_window_manager
 step "X server with openbox on $DISPLAY; starting the installed Morvane"
 start_installed() {
     # Wine's own word on a DLL it cannot load goes to the log.
-    WINEDEBUG=-all,err+module MORVANE_TEST_REPORT_GEOMETRY=$(windows_path "$E2E_GEOMETRY") "$wine" "$installed_win\\Morvane.exe" \
-        >>"$E2E_LOG" 2>&1 </dev/null &
+    WINEDEBUG=-all,err+module MORVANE_TEST_REPORT_GEOMETRY=$(windows_path "$E2E_GEOMETRY") \
+        "$wine" "$installed_win\\Morvane.exe" >>"$E2E_LOG" 2>&1 </dev/null &
     MORVANE_PID=$!
     E2E_PIDS+=("$MORVANE_PID")
 }
@@ -188,8 +188,8 @@ step "time set back to $restored_text"
 # A second start, as a user makes it from the Start menu.
 step "starting a second copy through the shortcut"
 status=0
-timeout 30 "$wine" start /wait "C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Morvane.lnk" \
-    >>"$E2E_LOG" 2>&1 </dev/null || status=$?
+shortcut_win="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Morvane.lnk"
+timeout 30 "$wine" start /wait "$shortcut_win" >>"$E2E_LOG" 2>&1 </dev/null || status=$?
 [ "$status" = 0 ] || fail "the second copy ended with exit code $status"
 running=$(morvane_processes)
 [ "$running" = "$first" ] || fail "Morvane processes after the second start: $running (the first is $first)"
@@ -205,7 +205,8 @@ xdo key --clearmodifiers ctrl+c
 deadline=$(($(now_ms) + 5000))
 until xclip -o -selection clipboard 2>/dev/null | grep -qF 'U kunt Morvane maar een keer opstarten.'; do
     (($(now_ms) < deadline)) ||
-        fail "the message box does not say 'U kunt Morvane maar een keer opstarten.'; copied: $(xclip -o -selection clipboard 2>&1)"
+        fail "the message box does not say 'U kunt Morvane maar een keer opstarten.';" \
+            "copied: $(xclip -o -selection clipboard 2>&1)"
     sleep 0.1
 done
 xdo key --clearmodifiers Return
