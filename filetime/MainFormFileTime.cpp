@@ -199,6 +199,12 @@ void TMainForm::seChange() {
 }
 
 void TMainForm::btnSetClick() {
+    // Windows lets nobody set the time of a file that is open for reading, Morvane's own reading of the
+    // tree's contents included: that reading ends first, and is kept for the next reset.
+    if (rememberedContent_.file() == SelectedTree &&
+        !rememberedContent_.Await(this, QStringLiteral("De inhoud van de stamboom wordt gelezen..."))) {
+        return;
+    }
     const morvane::PackedFileDate packed = morvane::PackFileDate(ComposedDateTime(*ui_));
     if (morvane::SetTreeFileDate(SelectedTree, packed) != morvane::TimeSet::Done) {
         ShowFileDateError();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Morvane twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds; then cross-builds the core for
-# Windows and runs its tests under Wine; last, fuzzes the settings class and the date rules for a
-# bounded time (scripts/fuzz.sh). Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; then builds the whole program and
+# every test program for Windows and runs them under Wine (scripts/windows.sh, which takes its Qt for
+# MinGW from MORVANE_QT_WINDOWS); last, fuzzes the settings class and the date rules for a bounded time
+# (scripts/fuzz.sh). Exits non-zero on any failure.
 # MORVANE_JOBS sets how many compile and test jobs run at once (default: one per processor);
 # MORVANE_FUZZ_SECONDS how long each fuzz target runs (default 60).
 set -euo pipefail
@@ -23,7 +24,7 @@ echo "== plain build =="
 run_config build
 echo "== sanitizer build =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF
-echo "== Windows build of the core, its tests under Wine =="
-bash scripts/test-win32.sh
+echo "== Windows build, every test program under Wine =="
+MORVANE_JOBS="$jobs" bash scripts/windows.sh
 echo "== fuzzing =="
 MORVANE_JOBS="$jobs" bash scripts/fuzz.sh "${MORVANE_FUZZ_SECONDS:-60}"

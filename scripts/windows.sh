@@ -41,7 +41,7 @@ elapsed() { echo "$(($(date +%s) - started)) s"; }
 # version as the Qt for MinGW; Qt's Dutch translations from qt6-translations-l10n.
 bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     qt6-base-dev-tools qt6-translations-l10n googletest libxxhash-dev libxml2-utils xz-utils zip nsis \
-    wine64 xvfb xauth xdotool fonts-wine openbox x11-utils xclip
+    wine64 xvfb xauth xdotool fonts-wine fonts-liberation2 fonts-inconsolata openbox x11-utils xclip
 
 wine="$(command -v wine64 || true)"
 if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
@@ -219,19 +219,10 @@ if ((${#programs[@]} == 0)); then
     echo "windows.sh: no test programs were built" >&2
     exit 1
 fi
+built=$(date +%s)
 work="$(mktemp -d "${TMPDIR:-/tmp}/morvane-windows.XXXXXX")"
-export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TZ="${MORVANE_WINE_TZ:-Europe/Amsterdam}"
-# Wine stores Windows' Unicode file names in the Unix locale's encoding: make that UTF-8 whatever
-# the caller's locale is, or names such as "Frédérique" cannot be created.
-export LC_ALL=C.UTF-8
-# The test programs find Qt's and MinGW's DLLs and Qt's plugins where they are, as Windows paths.
-windows_path() { echo "Z:${1//\//\\}"; }
-WINEPATH="$(windows_path "$qt/bin")"
-for dir in "${mingw_runtime[@]}"; do WINEPATH+=";$(windows_path "$dir")"; done
-export WINEPATH QT_PLUGIN_PATH="$(windows_path "$qt/plugins")" QT_QPA_PLATFORM=windows
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI \
-    QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
+# shellcheck source=scripts/wine-tests.sh
+source "$root/scripts/wine-tests.sh"
 # A folder that takes no new file but holds a writable Morvane.ini, for the in-place save. Root
 # ignores permission bits, so the folder is made immutable where that is allowed; the test checks
 # that creating a file in it really fails before it is handed over.
@@ -245,39 +236,16 @@ if touch "$locked/probe" 2>/dev/null; then
 else
     export MORVANE_LOCKED_FOLDER="Z:${locked//\//\\}"
 fi
-xvfb_pid=
 cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wine_tests_stop
     chattr -i "$locked" 2>/dev/null || true
     chmod 0755 "$locked"
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A primary screen of 1920 pixels, as the placement rule's cases assume.
-for n in $(seq $((200 + RANDOM % 300)) 520); do
-    Xvfb ":$n" -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            break 2
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || {
-    echo "windows.sh: no X server could be started" >&2
-    exit 1
-}
-
-echo "== Preparing Wine in $WINEPREFIX"
-"$wine" wineboot --init >/dev/null 2>&1 || true
-"$wineserver" -w
+echo "== Preparing Wine in $work/wine"
+wine_tests_start "$qt" "$work"
 
 # --- Run ------------------------------------------------------------------------------------------
 passed=0
@@ -291,7 +259,8 @@ for test_program in "${programs[@]}"; do
     name="$(basename "$test_program" .exe)"
     out="$work/$name.out"
     status=0
-    (cd "$(dirname "$test_program")" && timeout 900 "$wine" "$test_program" --gtest_color=no) >"$out" 2>&1 || status=$?
+    wine_test_run "$test_program" >"$out" 2>&1 || status=$?
+    sed -i 's/\r$//' "$out" # Windows ends its lines in CR LF
     cat "$out" >>"$log"
     # GoogleTest's closing lines: "[  PASSED  ] N tests.", "[  FAILED  ] N tests, listed below:", ...
     p="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$out" | tail -n 1)"
@@ -319,6 +288,7 @@ echo "Full output: $log"
 if ((${#broken[@]})); then
     echo "Test programs that ended abnormally: ${broken[*]}"
 fi
+echo "Tests ran in $(($(date +%s) - built)) s"
 echo "windows: $passed passed, $failed failed, $skipped skipped ($(elapsed) in all)"
 if ((failed > 0 || ${#broken[@]} > 0 || passed == 0)); then
     exit 1

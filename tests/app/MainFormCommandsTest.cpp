@@ -1,8 +1,9 @@
 // The main window's commands: keys, menu items, the folder commands and where companions go.
 
 #include "MainFormFixture.h"
-#include "UrlRecorder.h"
+#include "OpenRecorder.h"
 #include "app/Placement.h"
+#include "tests/support/UnderWine.h"
 #include "windows/AboutForm.h"
 #include "windows/AdresForm.h"
 #include "windows/HelpForm.h"
@@ -243,14 +244,23 @@ TEST_F(MainFormCommandsTest, HelpMenuItemAndAboutItemShowTheirWindows) {
     EXPECT_EQ(form->findChild<TAboutForm*>(), nullptr);
 }
 
+TEST_F(MainFormCommandsTest, CompanionGoesBesideTheMainWindowTheFirstTimeToo) {
+    if (RunningUnderWine()) {
+        GTEST_SKIP() << "Wine gives a new window no side borders where Windows' AdjustWindowRectEx counts 4 pixels, "
+                        "so it lands off the place asked for, which the help window takes for a move by the user";
+    }
+    TMainForm& f = StartShown();
+    QTest::keyClick(f.windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(Help()->isVisible());
+    EXPECT_EQ(Help()->frameGeometry().topLeft(), QPoint(f.frameGeometry().x() + f.frameGeometry().width() + 2, f.y()));
+}
+
 TEST_F(MainFormCommandsTest, CompanionsGoBesideTheMainWindowAndAreMovedBack) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().width(), 1920) << "tests/app/offscreen-1920.json not in use";
     TMainForm& f = StartShown();
     const auto rightOfMain = [&f] { return f.frameGeometry().x() + f.frameGeometry().width() + 2; };
-
     QTest::keyClick(f.windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_TRUE(Help()->isVisible());
-    EXPECT_EQ(Help()->frameGeometry().topLeft(), QPoint(rightOfMain(), f.y()));
 
     // Moved by the user, then asked for again: back beside the main window.
     Help()->move(5, 500);
@@ -285,15 +295,20 @@ TEST_F(MainFormCommandsTest, FolderCommandsHandTheirFoldersUnchangedToTheOpener)
     WriteSettings("[Options]\r\ncAldfaerMap=" + aldfaer + "\r\n");
     TMainForm& f = Start();
     ASSERT_EQ(f.aldfaerMap(), aldfaer);
-    UrlRecorder opener;
-    for (const char* item : {"mnOpenConfigFolder", "mnOpenAlfaerFolder", "mnOpenStamboomFolder"}) {
-        f.findChild<QAction*>(QString::fromLatin1(item))->trigger();
-    }
-    ASSERT_EQ(opener.urls.size(), 3);
-    EXPECT_EQ(opener.urls[0].toLocalFile().toStdString(), f.configDir());
-    EXPECT_EQ(opener.urls[1].toLocalFile().toStdString(), aldfaer);
-    EXPECT_EQ(opener.urls[2].toLocalFile().toStdString(), f.treeFolder());
     EXPECT_EQ(f.treeFolder(), TempPath("bomen/"));
+    OpenRecorder opener;
+    const struct {
+        const char* item;
+        std::string folder;
+    } commands[] = {{"mnOpenConfigFolder", f.configDir()},
+                    {"mnOpenAlfaerFolder", aldfaer},
+                    {"mnOpenStamboomFolder", f.treeFolder()}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.item);
+        f.findChild<QAction*>(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(opener.Next(), Q(c.folder));
+    }
+    EXPECT_EQ(opener.Rest(), QStringList());
 }
 
 } // namespace

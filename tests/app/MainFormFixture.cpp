@@ -2,19 +2,18 @@
 
 #include "platform/Platform.h"
 #include "settings/ConfigPaths.h"
+#include "tests/support/Files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 #include <thread>
 #include <type_traits>
 
@@ -48,9 +47,12 @@ MainControls::MainControls(const QWidget& window)
 
 void MainFormTest::SetUp() {
     ASSERT_TRUE(temp.isValid());
-    setenv("XDG_CONFIG_HOME", TempPath("config").c_str(), 1);
+    configHome_.emplace("XDG_CONFIG_HOME", TempPath("config").c_str());
     // No Wine prefix of the machine's own may answer for the default folder C:\Aldfaer.
-    setenv("WINEPREFIX", TempPath("no-wine").c_str(), 1);
+    winePrefix_.emplace("WINEPREFIX", TempPath("no-wine").c_str());
+    // Windows keeps the settings in one place for every test, which an earlier test may have left.
+    std::error_code ignored;
+    std::filesystem::remove_all(ToFsPath(ConfigDir()), ignored);
     dialogs::SetMessageRecorder([this](dialogs::Kind kind, const QString& text) { messages.push_back({kind, text}); });
     dialogs::SetQuestionAnswerer([this](const QString& text) {
         questions.push_back(text);
@@ -64,7 +66,12 @@ void MainFormTest::TearDown() {
     dialogs::SetQuestionAnswerer({});
     // By bytes: QTemporaryDir cannot remove a name that is no valid UTF-8, which some tests make.
     std::error_code ignored;
-    std::filesystem::remove_all(temp.path().toStdString(), ignored);
+    std::filesystem::remove_all(ToFsPath(temp.path().toStdString()), ignored);
+    std::filesystem::remove_all(ToFsPath(ConfigDir()), ignored);
+}
+
+std::string MainFormTest::ConfigDir() const {
+    return ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder()).dir;
 }
 
 std::string MainFormTest::SettingsFile() const {
@@ -72,25 +79,24 @@ std::string MainFormTest::SettingsFile() const {
 }
 
 void MainFormTest::WriteSettings(const std::string& content) const {
-    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
-    std::ofstream(SettingsFile(), std::ios::binary) << content;
+    std::filesystem::create_directories(ToFsPath(ConfigDir()));
+    WriteBytes(SettingsFile(), content);
 }
 
 std::string MainFormTest::ReadSettings() const {
-    std::ifstream in(SettingsFile(), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return ReadBytes(SettingsFile());
 }
 
 std::string MainFormTest::TempPath(const std::string& relativePath) const {
-    return temp.path().toStdString() + "/" + relativePath;
+    std::string path = QDir::toNativeSeparators(temp.path()).toStdString() + "/" + relativePath;
+    std::replace(path.begin(), path.end(), '/', platform::PathSeparator());
+    return path;
 }
 
 std::string MainFormTest::MakeFile(const std::string& relativePath, const std::string& content) const {
     const std::string path = TempPath(relativePath);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    std::filesystem::create_directories(ToFsPath(path).parent_path());
+    WriteBytes(path, content);
     return path;
 }
 
@@ -137,31 +143,29 @@ void MainFormTest::PressEnterInFolderBox() const {
     QTest::keyClick(Controls().edAldMap, Qt::Key_Return);
 }
 
-void SetLocalMTime(const std::string& path, int year, int month, int day, int hour, int minute, int second,
-                   long nanoseconds) {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&fields), nanoseconds}};
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+std::ostream& operator<<(std::ostream& out, const Wall& w) {
+    return out << w.year << '-' << w.month << '-' << w.day << ' ' << w.hour << ':' << w.minute << ':' << w.second;
 }
 
-struct timespec MTime(const std::string& path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mtim;
+void SetWallMTime(const std::string& path, const Wall& w, long nanoseconds) {
+    struct timespec time {};
+    time.tv_sec = WallSeconds(w.year, w.month, w.day, w.hour, w.minute, w.second) - OffsetNow();
+    time.tv_nsec = nanoseconds;
+    ASSERT_TRUE(SetMTime(path, time)) << path;
 }
 
-std::tm LocalFields(const struct timespec& ts) {
-    std::tm fields{};
-    const time_t seconds = ts.tv_sec;
-    localtime_r(&seconds, &fields);
-    return fields;
+Wall WallMTime(const std::string& path) {
+    using namespace std::chrono;
+    const sys_seconds wall{seconds{MTime(path).tv_sec + OffsetNow()}};
+    const sys_days day = floor<days>(wall);
+    const year_month_day date{day};
+    const hh_mm_ss time{wall - day};
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()),
+            static_cast<int>(time.seconds().count())};
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {

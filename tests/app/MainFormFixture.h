@@ -1,10 +1,12 @@
 #pragma once
 
-// Shared set-up for the main window's tests: a private settings folder (through XDG_CONFIG_HOME),
-// a temporary Aldfaer installation, recorded message boxes, and helpers for file times.
+// Shared set-up for the main window's tests: a private settings folder (through XDG_CONFIG_HOME on
+// POSIX; on Windows the program's folder in %LOCALAPPDATA%, emptied before and after each test), a
+// temporary Aldfaer installation, recorded message boxes, and helpers for file times.
 
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
+#include "platform/Platform.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,12 +19,27 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include "tests/support/FileTimes.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/WallClock.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace morvane::test {
+
+// What the program joins folders and names with.
+inline const std::string kSeparator(1, platform::PathSeparator());
+
+// A path as the window shows it.
+inline QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The main window's controls, found by their names as any tool outside the window finds them.
 struct MainControls {
@@ -80,7 +97,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The settings file the program under test uses (named after the test executable).
+    // The settings folder and file the program under test uses (named after the test executable).
+    std::string ConfigDir() const;
     std::string SettingsFile() const;
     void WriteSettings(const std::string& content) const;
     std::string ReadSettings() const;
@@ -91,6 +109,8 @@ protected:
                                   const std::vector<std::string>& history = {}) const;
     // Makes a file (and its folders) below the temporary folder and gives its full path.
     std::string MakeFile(const std::string& relativePath, const std::string& content = "tree") const;
+    // Where `relativePath` (folders separated by '/') lies below the temporary folder, written with the
+    // platform's separator as a user's paths are.
     std::string TempPath(const std::string& relativePath) const;
 
     // Starts the main window (runs the whole start-up) and ends it (saves the settings). Start returns
@@ -114,14 +134,23 @@ protected:
     bool answerToQuestions = false;
     std::unique_ptr<TMainForm> form;
     QTemporaryDir temp;
+
+private:
+    std::optional<ScopedEnv> configHome_;
+    std::optional<ScopedEnv> winePrefix_;
 };
 
-// The file's last-write time, as local wall-clock fields, and its nanoseconds.
-void SetLocalMTime(const std::string& path, int year, int month, int day, int hour, int minute, int second,
-                   long nanoseconds = 0);
-struct timespec MTime(const std::string& path);
-// Local wall-clock fields of a time.
-std::tm LocalFields(const struct timespec& ts);
+// A local wall-clock time to the second.
+struct Wall {
+    int year, month, day, hour, minute, second;
+    bool operator==(const Wall&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Wall& w);
+
+// The tool reads and writes file times with the offset in force now, so the tests do the same: the
+// wall-clock time shown is then the one set here, whatever the season the tests run in.
+void SetWallMTime(const std::string& path, const Wall& w, long nanoseconds = 0);
+Wall WallMTime(const std::string& path);
 
 // Runs the event loop (going idle in between) until `done` holds or `timeoutMs` passes; gives `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
+#include "SingleInstanceFixture.h"
 
 #include "app/Scaling.h"
-#include "app/SingleInstance.h"
 #include "windows/HelpForm.h"
 
 #include <QCoreApplication>
@@ -9,16 +9,16 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 
 #include <filesystem>
+#include <future>
 
 namespace morvane::test {
 namespace {
 
 TEST_F(MainFormTest, FirstStartCreatesTheFolderAndWritesNineLines) {
-    const std::string dir = std::filesystem::path(SettingsFile()).parent_path();
+    const std::filesystem::path dir = ToFsPath(ConfigDir());
     ASSERT_FALSE(std::filesystem::exists(dir));
     Start();
     EXPECT_TRUE(std::filesystem::is_directory(dir));
@@ -156,22 +156,17 @@ TEST_F(MainFormTest, DesignGeometryIsScaledAndCaptionFontsStayOnTheCaptions) {
     }
 }
 
-QString UniqueInstanceName() {
-    return QStringLiteral("morvane-test-%1-%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(QRandomGenerator::global()->generate());
-}
-
 TEST_F(MainFormTest, SecondStartShowsTheOneCopyMessage) {
-    const QString name = UniqueInstanceName();
+    const QString name = UniqueName();
     SingleInstance first(name);
     ASSERT_TRUE(first.tryBecomeFirst());
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer") + "\r\n");
     form = std::make_unique<TMainForm>(&first);
     ASSERT_TRUE(messages.empty());
     SingleInstance second(name);
-    ASSERT_TRUE(second.announce({QStringLiteral("--ignored"), QStringLiteral("x")}));
+    std::future<bool> announced = AnnounceFromElsewhere(second, {QStringLiteral("--ignored"), QStringLiteral("x")});
     EXPECT_TRUE(WaitFor([this] { return !messages.empty(); }, 5000));
+    EXPECT_TRUE(announced.get());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
     EXPECT_EQ(messages[0].text, QStringLiteral("U kunt Morvane maar een keer opstarten."));
@@ -180,21 +175,24 @@ TEST_F(MainFormTest, SecondStartShowsTheOneCopyMessage) {
 // A second start made while the running copy still shows a start-up message box is reported once
 // the window is up, not lost and not stacked on that box.
 TEST_F(MainFormTest, SecondStartDuringAStartUpMessageIsReportedAfterIt) {
-    const QString name = UniqueInstanceName();
+    const QString name = UniqueName();
     SingleInstance first(name);
     ASSERT_TRUE(first.tryBecomeFirst());
     SingleInstance second(name);
+    std::future<bool> announced;
     // The recorder stands in for the box: while it is "open" the event loop runs, as in a modal box.
     dialogs::SetMessageRecorder([&](dialogs::Kind kind, const QString& text) {
         messages.push_back({kind, text});
         if (messages.size() == 1) {
-            EXPECT_TRUE(second.announce({}));
+            announced = AnnounceFromElsewhere(second, {});
             WaitFor([] { return false; }, 1500);
         }
     });
     WriteSettings("[Options]\r\ncAldfaerMap=" + TempPath("NoAldfaer") + "\r\n");
     form = std::make_unique<TMainForm>(&first);
     ASSERT_EQ(messages.size(), 1u);
+    ASSERT_TRUE(announced.valid());
+    EXPECT_TRUE(announced.get());
     EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("is geen Aldfaer folder")));
     EXPECT_TRUE(WaitFor([this] { return messages.size() >= 2; }, 3000));
     ASSERT_EQ(messages.size(), 2u);

@@ -1,5 +1,6 @@
-// The main window as Linux users see it: the design's weights hold, and no text is cut off, also in
-// the longest state the window can reach.
+// The main window as its users see it, with the fonts standing in for Windows' faces on Linux and
+// under Wine: the design's weights hold, and no text is cut off, also in the longest state the window
+// can reach.
 
 #include "MainFormFixture.h"
 
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -15,6 +17,8 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +85,16 @@ QRect TitleRect(const QGroupBox* group) {
     return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
 }
 
+// The design measured its texts at the font's own widths. Windows' GDI gives each glyph a whole
+// pixel's advance instead, which makes a line of Tahoma's digits a few pixels wider; this is what
+// that rounding adds to the label's text (0 where advances keep their fractions, as on Linux).
+int WholePixelExcess(const QLabel* label) {
+    QFont exact = label->font();
+    exact.setHintingPreference(QFont::PreferNoHinting);
+    const qreal own = QFontMetricsF(exact).horizontalAdvance(label->text());
+    return std::max(0, static_cast<int>(std::ceil(label->fontMetrics().horizontalAdvance(label->text()) - own)));
+}
+
 // Every text of the window shown whole: the visible labels, buttons, edit boxes, spin editors and
 // group captions. A path label may elide (then what it shows must fit); the folder box may scroll a
 // long path (then it shows the path's start).
@@ -133,7 +147,7 @@ void ExpectNoTextCutOff(const TMainForm& window) {
     }
 }
 
-// The longest state: 50,001 trees in the list (all-trees mode over a folder of empty tree files), the
+// The longest state: 50,001 trees in the list (all-trees mode over folders of empty tree files), the
 // last-used and chosen tree with a long name, and the year editor at 2024 and at both ends of its range.
 TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
     // Dutch day and month names in the preview line, as the users have them.
@@ -145,9 +159,14 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
     const std::string longName =
         "Stamboom van de familie Van der Heijden-Oosterhuis en aanverwante geslachten 1650-2024.aldf";
     const std::string tree = MakeFile("stambomen/" + longName);
-    std::filesystem::create_directories(TempPath("stambomen/alle"));
+    // In folders of 250: Windows looks a new name up without regard to case, which under Wine reads the
+    // whole folder each time.
     for (int i = 0; i < 50'000; ++i) {
-        std::ofstream(TempPath("stambomen/alle/T" + std::to_string(100'000 + i) + ".aldf"));
+        const std::string folder = "stambomen/alle/" + std::to_string(i / 250);
+        if (i % 250 == 0) {
+            std::filesystem::create_directories(ToFsPath(TempPath(folder)));
+        }
+        std::ofstream(ToFsPath(TempPath(folder + "/T" + std::to_string(100'000 + i) + ".aldf")));
     }
     WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("Aldfaer", tree) +
                   "\r\nmnSelected=0\r\nmnAllemaal=1\r\n");
@@ -202,10 +221,11 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
     EXPECT_EQ(f.currentTree(), tree);
 
     // With a time shown, the display is no wider than the design drew it, so the arrow keeps its
-    // design length less the gaps beside it.
+    // design length less the gaps beside it; on Windows less also what GDI's whole pixels add.
     ASSERT_TRUE(ui.TimeDisplay->text().contains(QLatin1Char(':')));
-    EXPECT_LE(ui.TimeDisplay->geometry().right() + 1, FromDesign(250));
-    EXPECT_GE(ui.ShapeLine1->width(), FromDesign(94) - ui.TimeDisplay->x());
+    const int rounding = WholePixelExcess(ui.TimeDisplay);
+    EXPECT_LE(ui.TimeDisplay->geometry().right() + 1, FromDesign(250) + rounding);
+    EXPECT_GE(ui.ShapeLine1->width(), FromDesign(94) - ui.TimeDisplay->x() - rounding);
     ExpectNoTextCutOff(f);
 }
 

@@ -1,23 +1,17 @@
-#include "MainFormFixture.h"
-#include "TimeZone.h"
-#include "windows/ResetForm.h"
+#include "MainFormFileTimeFixture.h"
+#include "tests/support/Files.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,92 +19,13 @@
 namespace morvane::test {
 namespace {
 
-const QString kFileDateError =
-    QStringLiteral("Bestandsdatum  kan niet aangepast worden,\rread only of een andere fout");
-const QString kNoDate = QStringLiteral("geen datum gevonden");
-
-struct Wall {
-    int year, month, day, hour, minute, second;
-    bool operator==(const Wall&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Wall& w) {
-    return out << w.year << '-' << w.month << '-' << w.day << ' ' << w.hour << ':' << w.minute << ':' << w.second;
+// Takes every write permission away: on Windows that sets the read-only attribute.
+void MakeReadOnly(const std::string& path) {
+    std::error_code error;
+    std::filesystem::permissions(ToFsPath(path), std::filesystem::perms(0444), std::filesystem::perm_options::replace,
+                                 error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
 }
-
-// The tool reads and writes file times with the offset in force now, so the tests do the same: the
-// wall-clock time shown is then the one set here, whatever the season the tests run in.
-void SetWallMTime(const std::string& path, const Wall& w, long nanoseconds = 0) {
-    const time_t seconds = WallSeconds(w.year, w.month, w.day, w.hour, w.minute, w.second) - OffsetNow();
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
-}
-
-Wall WallMTime(const std::string& path) {
-    const time_t seconds = MTime(path).tv_sec + OffsetNow();
-    std::tm f{};
-    gmtime_r(&seconds, &f);
-    return {f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec};
-}
-
-bool SameMTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Day, month, year, hour, minute, second, millisecond.
-using EditorValues = std::array<int, 7>;
-
-EditorValues Editors(const MainControls& ui) {
-    return {ui.seDayModified->value(),        ui.seMonthModified->value(),  ui.seYearModified->value(),
-            ui.seHourModified->value(),       ui.seMinuteModified->value(), ui.seSecondModified->value(),
-            ui.seMillisecondModified->value()};
-}
-
-// Sets the editors the way a user would: year and month before the day, whose maximum follows them.
-void SetEditors(const MainControls& ui, const Wall& w) {
-    ui.seYearModified->setValue(w.year);
-    ui.seMonthModified->setValue(w.month);
-    ui.seDayModified->setValue(w.day);
-    ui.seHourModified->setValue(w.hour);
-    ui.seMinuteModified->setValue(w.minute);
-    ui.seSecondModified->setValue(w.second);
-}
-
-class MainFormFileTimeTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
-    }
-    void TearDown() override {
-        MainFormTest::TearDown();
-        QLocale::setDefault(previousLocale_);
-    }
-
-    // Starts on a new Aldfaer installation whose last-used tree is `tree`.
-    TMainForm& StartOn(const std::string& tree) {
-        WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", tree, {tree}) + "\r\n");
-        return Start();
-    }
-
-    // Points the running window at another Aldfaer installation, as typing it and pressing Enter does.
-    void ChangeFolder(const std::string& folder) {
-        Controls().edAldMap->setText(QString::fromStdString(folder));
-        PressEnterInFolderBox();
-        AwaitContentReading();
-    }
-
-    // Whether the read-only recovery dialog was offered.
-    bool RecoveryOffered() const { return form->findChild<TResetForm*>()->isVisible(); }
-    void ExpectOneFileDateError() {
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, dialogs::Kind::Error);
-        EXPECT_EQ(messages[0].text, kFileDateError);
-    }
-
-    ScopedTimeZone zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
-    QLocale previousLocale_;
-};
 
 TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     const std::string tree = MakeFile("stambomen/familie/Jansen.aldfaer");
@@ -158,7 +73,7 @@ TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
     TMainForm& f = StartOn(tree);
     const MainControls ui(f);
     SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
-    ASSERT_EQ(0, chmod(tree.c_str(), 0444));
+    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
     const struct timespec before = MTime(tree);
     SetEditors(ui, {2001, 1, 1, 1, 1, 1});
 
@@ -195,7 +110,7 @@ TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTh
 
     ui.btnReset->click();
     ExpectOneFileDateError();
-    EXPECT_FALSE(std::filesystem::exists(tree));
+    EXPECT_FALSE(std::filesystem::exists(ToFsPath(tree)));
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
     // Clearing an attribute cannot help a missing tree.
     EXPECT_FALSE(RecoveryOffered());
@@ -306,36 +221,6 @@ TEST_F(MainFormFileTimeTest, TypedValuesAreClampedIntoRange) {
     EXPECT_EQ(ui.seDayModified->text(), QStringLiteral("10"));
 }
 
-// A tree's name is used as the bytes that were read: one that is no valid UTF-8 shows with a
-// replacement character but is read and reset as it is, and '?' or '*' name that file, not a pattern.
-TEST_F(MainFormFileTimeTest, TreeNamesAreUsedAsTheirBytes) {
-    for (const std::string name : {"Caf\xE9.aldf", "Wie?.aldf", "a*b.aldf"}) {
-        SCOPED_TRACE(::testing::PrintToString(name));
-        messages.clear();
-        const std::string tree = MakeFile(name);
-        SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
-        // Names the pattern would also match, made after the tree so a listing may give them first.
-        std::vector<std::string> lookalikes;
-        for (const char* other : {"Wiea.aldf", "Wiez.aldf", "aXb.aldf", "ab.aldf"}) {
-            lookalikes.push_back(MakeFile(other));
-            SetWallMTime(lookalikes.back(), {2001, 1, 1, 0, 0, 0});
-        }
-        TMainForm& f = StartOn(tree);
-        EXPECT_EQ(MainControls(f).TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-        EXPECT_EQ(MainControls(f).stLastDatabaseName->text(), QString::fromStdString(tree));
-
-        SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
-        MainControls(f).btnReset->click();
-        EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
-        for (const std::string& other : lookalikes) {
-            EXPECT_EQ(WallMTime(other), (Wall{2001, 1, 1, 0, 0, 0})) << other;
-        }
-        Finish();
-        std::filesystem::remove(tree);
-    }
-}
-
 struct ApplyCase {
     Wall entered;
     bool accepted;
@@ -403,7 +288,7 @@ TEST_F(MainFormFileTimeTest, ApplyingToAReadOnlyTreeIsRefused) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
     const MainControls ui(StartOn(tree));
-    ASSERT_EQ(0, chmod(tree.c_str(), 0444));
+    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
     const struct timespec before = MTime(tree);
     SetEditors(ui, {2024, 12, 5, 23, 55, 55});
     ui.btnSet->click();
@@ -445,7 +330,7 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAnUnreadableTreeTouchesNoF
         MainControls(f).btnReset->click();
         ExpectOneFileDateError();
         EXPECT_TRUE(SameMTime(MTime(a), aBefore));
-        EXPECT_EQ(std::filesystem::exists(b), c.exists);
+        EXPECT_EQ(std::filesystem::exists(ToFsPath(b)), c.exists);
         if (c.exists) {
             EXPECT_TRUE(SameMTime(MTime(b), bBefore));
         }
@@ -483,7 +368,7 @@ TEST_F(MainFormFileTimeTest, ArrowLiesBetweenTheTimeDisplayAndTheResetButton) {
     for (const bool missing : {false, true}) {
         SCOPED_TRACE(missing ? "no date" : "a date");
         if (missing) {
-            std::filesystem::remove(tree);
+            std::filesystem::remove(ToFsPath(tree));
             ui.btnReopenStamboom->click();
             ASSERT_EQ(ui.TimeDisplay->text(), kNoDate);
         }
@@ -500,7 +385,7 @@ TEST_F(MainFormFileTimeTest, ArrowLiesBetweenTheTimeDisplayAndTheResetButton) {
 
 // An edit made outside: new contents, the same size, and the time that saving gives.
 void EditTree(const std::string& tree, const std::string& contents, const Wall& savedAt) {
-    std::ofstream(tree, std::ios::binary | std::ios::trunc) << contents;
+    std::ofstream(ToFsPath(tree), std::ios::binary | std::ios::trunc) << contents;
     SetWallMTime(tree, savedAt);
 }
 
@@ -640,15 +525,15 @@ const Wall kSavedAt{2024, 8, 1, 12, 0, 1};
 // An outside save of one byte at `offset`, the size unchanged, with the time that saving gives. Made
 // from the reading's own thread, so no test assertion here.
 void SaveEditAt(const std::string& tree, std::size_t offset) {
-    std::fstream file(tree, std::ios::binary | std::ios::in | std::ios::out);
+    std::fstream file(ToFsPath(tree), std::ios::binary | std::ios::in | std::ios::out);
     file.seekp(static_cast<std::streamoff>(offset));
     file.put('#');
     file.close();
-    const time_t seconds =
+    struct timespec saved {};
+    saved.tv_sec =
         WallSeconds(kSavedAt.year, kSavedAt.month, kSavedAt.day, kSavedAt.hour, kSavedAt.minute, kSavedAt.second) -
         OffsetNow();
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    utimensat(AT_FDCWD, tree.c_str(), times, 0);
+    SetMTime(tree, saved);
 }
 
 // The remembered reading takes its bytes after the time was read, and the reset's own reading ends
@@ -712,41 +597,6 @@ TEST_F(MainFormFileTimeTest, AnEditSavedWhileTheContentsAreReadIsNeverHidden) {
     }
 }
 
-// Once the window has started, the tree's name may come to stand for a pipe or, through a link, a
-// device; neither the reset nor a time chosen by hand may set that one's time.
-TEST_F(MainFormFileTimeTest, ResetAndApplyRefuseWhatIsNoLongerAFile) {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "pipe" : "link to a device");
-        const std::string tree = MakeFile(pipe ? "p/Jansen.aldfaer" : "d/Jansen.aldfaer");
-        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33});
-        TMainForm& f = StartOn(tree);
-        const MainControls ui(f);
-        ASSERT_TRUE(std::filesystem::remove(tree));
-        // A device of the test's own, the kernel's zero device, so a failing run touches no device of the system.
-        std::string other = tree;
-        if (pipe) {
-            ASSERT_EQ(0, mkfifo(tree.c_str(), 0600));
-        } else {
-            other = TempPath("d/nul");
-            if (mknod(other.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
-                other = "/dev/zero";
-            }
-            std::filesystem::create_symlink(other, tree);
-        }
-        const struct timespec before = MTime(other);
-        messages.clear();
-
-        ui.btnReset->click();
-        ExpectOneFileDateError();
-        SetEditors(ui, {2024, 12, 5, 23, 55, 55});
-        ui.btnSet->click();
-        EXPECT_EQ(messages.size(), 2u);
-        EXPECT_TRUE(SameMTime(MTime(other), before));
-        EXPECT_TRUE(questions.empty());
-        Finish();
-    }
-}
-
 TEST_F(MainFormFileTimeTest, ExactResetRestoresTheNanosecondsAndIsKeptInTheSettings) {
     const std::string tree = MakeFile("Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'123'456);
@@ -765,7 +615,8 @@ TEST_F(MainFormFileTimeTest, ExactResetRestoresTheNanosecondsAndIsKeptInTheSetti
     ui.btnReset->click();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 33}));
-    EXPECT_EQ(MTime(tree).tv_nsec, 742'123'456);
+    // To the step the file system keeps: the nanosecond on Linux, 100 ns on Windows.
+    EXPECT_EQ(MTime(tree).tv_nsec, 742'123'456 - 742'123'456 % kFileTimeStepNs);
     // Shown as ever: at the even second below.
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
 

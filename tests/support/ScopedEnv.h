@@ -1,13 +1,16 @@
 #pragma once
 
-// An environment variable set or unset for the life of an object, the old value put back after
-// (POSIX). Header-only, so that the window tests can use it without linking the support library.
+// An environment variable set or unset for the life of an object, the old value put back after.
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace morvane::test {
+
+// Sets the variable for this process as the C library's getenv sees it (on Windows also as
+// GetEnvironmentVariable sees it); a null value unsets it.
+void SetEnv(const char* name, const char* value);
 
 class ScopedEnv {
 public:
@@ -16,14 +19,14 @@ public:
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+        SetEnv(name, value);
     }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ~ScopedEnv() { SetEnv(name_.c_str(), old_ ? old_->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    const char* name_;
+    std::string name_;
     std::optional<std::string> old_;
 };
 

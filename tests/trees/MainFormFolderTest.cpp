@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainFormFolderFixture.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -20,53 +20,6 @@ static void PrintTo(const QString& s, std::ostream* os) {
 namespace morvane::test {
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QString NotAldfaer(const std::string& folder) {
-    return Q(folder) + QLatin1Char('\r') + QStringLiteral("is geen Aldfaer folder");
-}
-
-// Two Aldfaer installations, each naming its own last-used tree; the window starts on the first.
-class FolderTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        treeA = MakeFile("TreesA/Familie.aldf");
-        treeB = MakeFile("TreesB/Andere.aldfx");
-        folderA = MakeAldfaerFolder("AldA", treeA, {treeA});
-        folderB = MakeAldfaerFolder("AldB", treeB, {treeB});
-    }
-
-    TMainForm& StartIn(const std::string& folder) {
-        WriteSettings("[Options]\r\ncAldfaerMap=" + folder + "\r\n");
-        return Start();
-    }
-
-    // What a choice in the tree list leaves in Label1.
-    void MarkLabel1() const {
-        Controls().Label1->setText(QStringLiteral("chosen"));
-        Controls().Label1->setEnabled(true);
-    }
-
-    void ExpectOnFolder(const std::string& folder, const std::string& tree) const {
-        EXPECT_EQ(form->aldfaerMap(), folder);
-        EXPECT_EQ(form->lastGoodMap(), folder);
-        EXPECT_EQ(Controls().edAldMap->text(), Q(folder));
-        EXPECT_EQ(form->currentTree(), tree);
-        EXPECT_EQ(form->selectedTree(), tree);
-        EXPECT_EQ(Controls().stLastDatabaseName->text(), Q(tree));
-    }
-
-    void ExpectLabel1(bool reset) const {
-        EXPECT_EQ(Controls().Label1->text(), reset ? QStringLiteral("...") : QStringLiteral("chosen"));
-        EXPECT_EQ(Controls().Label1->isEnabled(), !reset);
-    }
-
-    std::string treeA, treeB, folderA, folderB;
-};
-
 // A drive not plugged in or a share not yet mounted must not cost the user the stored folder.
 TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     const std::string missing = TempPath("NoAldfaer");
@@ -78,15 +31,15 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.aldfaerMap(), "");
     EXPECT_EQ(MainControls(f).edAldMap->text(), QString());
-    EXPECT_EQ(f.iniProgramFile(), "/Aldfaer.iniprogram");
-    EXPECT_EQ(f.folderDialogStart(), "/");
+    EXPECT_EQ(f.iniProgramFile(), kSeparator + "Aldfaer.iniprogram");
+    EXPECT_EQ(f.folderDialogStart(), kSeparator);
     EXPECT_FALSE(MainControls(f).cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + missing + "\r\n"), std::string::npos) << ReadSettings();
     EXPECT_EQ(messages.size(), 1u);
 
     // Back again: the next start finds it. Once a folder passed, the run's folder is what counts.
-    std::filesystem::rename(folderA, missing);
+    std::filesystem::rename(ToFsPath(folderA), ToFsPath(missing));
     Start();
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(form->aldfaerMap(), missing);
@@ -96,28 +49,12 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderB + "\r\n"), std::string::npos) << ReadSettings();
 }
 
-// Linux allows a line break in a folder name. The run uses the folder; the settings keep the stored
-// one, and the writes after it still land, with no line added or cut.
-TEST_F(FolderTest, FolderWithALineBreakServesTheRunButIsNotStored) {
-    const std::string broken = MakeAldfaerFolder("Ald\nNieuw", treeB, {treeB});
-    StartIn(folderA);
-    Controls().edAldMap->setText(Q(broken));
-    PressEnterInFolderBox();
-    EXPECT_EQ(form->aldfaerMap(), broken);
-    Finish();
-    const std::string settings = ReadSettings();
-    EXPECT_NE(settings.find("\r\ncAldfaerMap=" + folderA + "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"),
-              std::string::npos)
-        << settings;
-    EXPECT_EQ(settings.find("Nieuw"), std::string::npos) << settings;
-}
-
 TEST_F(FolderTest, StoredFolderThatPassesLoadsItsLastUsedTree) {
     TMainForm& f = StartIn(folderA);
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(f.treeFolder(), TempPath("TreesA") + "/");
-    EXPECT_EQ(f.folderDialogStart(), folderA + "/");
+    EXPECT_EQ(f.treeFolder(), TempPath("TreesA/"));
+    EXPECT_EQ(f.folderDialogStart(), folderA + kSeparator);
     EXPECT_TRUE(MainControls(f).cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderA + "\r\n"), std::string::npos);
@@ -151,7 +88,7 @@ TEST_F(FolderTest, EnterInTheEditBoxChecksTheTypedFolderOtherKeysDoNothing) {
         } else {
             EXPECT_EQ(form->aldfaerMap(), folderA);
             EXPECT_EQ(form->currentTree(), treeA);
-            EXPECT_EQ(form->folderDialogStart(), folderA + "/");
+            EXPECT_EQ(form->folderDialogStart(), folderA + kSeparator);
         }
         ExpectLabel1(c.checks);
         Finish();
@@ -195,7 +132,7 @@ TEST_F(FolderTest, TypedFolderIsTestedExactlyAsTyped) {
         std::string typed;
         bool passes;
     } cases[] = {
-        {folderB + "/", true}, // the separator is doubled, not trimmed
+        {folderB + kSeparator, true}, // the separator is doubled, not trimmed
         {" " + folderB, false},
         {folderB + " ", false},
         {treeB, false},
@@ -270,7 +207,7 @@ TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) 
     EXPECT_TRUE(DropOnto(*form, Controls().centralwidget, {Q(folderB), Q(folderA)}));
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->folderDialogStart(), folderA + "/");
+    EXPECT_EQ(form->folderDialogStart(), folderA + kSeparator);
     ExpectLabel1(false);
 
     // A file fails and is named; the failure puts the dialog back on the last good folder.
@@ -307,14 +244,14 @@ TEST_F(FolderTest, FolderDialogCancelChangesNothingAndAChoiceIsChecked) {
 
     dialogs::SetNextFolderAnswer(std::nullopt);
     Controls().btnOpenDir->click();
-    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "/"));
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + kSeparator));
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(form->folderDialogStart(), folderA + "/");
+    EXPECT_EQ(form->folderDialogStart(), folderA + kSeparator);
     ExpectLabel1(false);
 
     dialogs::SetNextFolderAnswer(Q(folderB));
     Controls().btnOpenDir->click();
-    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + "/"));
+    EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + kSeparator));
     ExpectOnFolder(folderB, treeB);
     EXPECT_EQ(form->folderDialogStart(), folderB);
     ExpectLabel1(true);

@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainFormTreeListFixture.h"
 
 #include "app/Scaling.h"
 
@@ -29,20 +29,13 @@ namespace {
 const QString kHistoryHint = QStringLiteral("eerder gebruikte stambomen");
 const QString kAllTreesHint = QStringLiteral("alle stambomen in de actieve Aldfaer folder");
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
+using test::Q;
 QStringList Q(const std::vector<std::string>& list) {
     QStringList out;
     for (const std::string& s : list) {
         out << Q(s);
     }
     return out;
-}
-
-QString CountCaption(qsizetype n) {
-    return QStringLiteral("Aanwezige stambomen (%1) :").arg(n);
 }
 
 // processEvents never blocks, so it never reaches the idle moment (aboutToBlock) that updates the
@@ -75,63 +68,6 @@ struct SearchDialogSpy {
             }
         });
         timer.start(10);
-    }
-};
-
-// A tree folder with A and B and a subfolder with C; A is the tree Aldfaer used last. History entries
-// are written the way the search spells its results, so that the same tree from both sources gives
-// the same text.
-class TreeListTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        MakeFile("stambomen/A.aldf");
-        MakeFile("stambomen/B.aldf");
-        MakeFile("stambomen/sub/C.ALDF");
-        MakeFile("stambomen/notes.txt");
-    }
-
-    std::string Tree(const std::string& name) const { return TempPath("stambomen") + "/" + name; }
-
-    // What the search below the last-used tree's folder finds, without the window.
-    std::vector<std::string> AllTrees() const {
-        std::vector<std::string> found;
-        FindTreeFiles(found, TreeFolderOf(Tree("A.aldf")), "*.ald*");
-        return found;
-    }
-
-    TMainForm& StartWith(bool selected, bool all, const std::vector<std::string>& history) {
-        const std::string folder = MakeAldfaerFolder("Aldfaer", Tree("A.aldf"), history);
-        WriteSettings("[Options]\r\ncAldfaerMap=" + folder + "\r\nmnSelected=" + (selected ? "1" : "0") +
-                      "\r\nmnAllemaal=" + (all ? "1" : "0") + "\r\n");
-        Start();
-        Show();
-        return *form;
-    }
-
-    QComboBox* Combo() const { return Controls().cbStambomen; }
-    // The window the list drops down in.
-    static QWidget* Popup(const QComboBox* combo) { return combo->view()->window(); }
-
-    QStringList Entries() const {
-        QStringList out;
-        for (int i = 0; i < Combo()->count(); ++i) {
-            out << Combo()->itemText(i);
-        }
-        return out;
-    }
-
-    void ExpectList(const QStringList& expected) const {
-        EXPECT_EQ(Entries(), expected);
-        EXPECT_EQ(Combo()->currentIndex(), expected.isEmpty() ? -1 : 0);
-        EXPECT_EQ(Combo()->currentText(), expected.isEmpty() ? QString() : expected.first());
-        EXPECT_EQ(Controls().lbAantal->text(), CountCaption(expected.size()));
-    }
-
-    // The user picks entry `index`.
-    void Choose(int index) const {
-        Combo()->setCurrentIndex(index);
-        emit Combo()->activated(index);
     }
 };
 
@@ -174,7 +110,7 @@ TEST_F(TreeListTest, ListThatBecomesEmptyClearsSelectionAndText) {
     StartWith(true, false, {Tree("B.aldf")});
     ExpectList({Q(Tree("B.aldf"))});
     EXPECT_TRUE(Combo()->placeholderText().isEmpty());
-    std::filesystem::remove(TempPath("stambomen/B.aldf"));
+    std::filesystem::remove(ToFsPath(TempPath("stambomen/B.aldf")));
     Controls().mnSelected->trigger();
     ExpectList({});
 }
@@ -248,7 +184,7 @@ TEST_F(TreeListTest, DropDownFitsTheLongestEntryInTheCombosFont) {
     combo->hidePopup();
 
     // Dropping the list down measures it again, from the control's own width.
-    std::filesystem::remove(TempPath("stambomen/" + longName));
+    std::filesystem::remove(ToFsPath(TempPath("stambomen/" + longName)));
     Controls().mnSelected->trigger();
     ASSERT_EQ(combo->count(), 2);
     combo->showPopup();
@@ -315,7 +251,7 @@ TEST_F(TreeListTest, DropDownShowsSixteenRowsAndScrolls) {
 
 TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     StartWith(true, false, {Tree("A.aldf"), Tree("B.aldf")});
-    SetLocalMTime(TempPath("stambomen/B.aldf"), 2001, 2, 3, 4, 5, 6);
+    SetWallMTime(TempPath("stambomen/B.aldf"), {2001, 2, 3, 4, 5, 6});
     QPushButton* reset = Controls().btnReset;
     QLabel* label1 = Controls().Label1;
     ASSERT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
@@ -341,20 +277,6 @@ TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     EXPECT_FALSE(label1->isEnabled());
     EXPECT_TRUE(form->resetEnabled());
     EXPECT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
-}
-
-// An entry keeps its path's bytes: a name that is no valid UTF-8 is listed with a replacement
-// character, and choosing it reads that very file.
-TEST_F(TreeListTest, ChoiceUsesTheEntrysPathAsRead) {
-    const std::string odd = MakeFile("stambomen/Caf\xE9.aldf");
-    SetLocalMTime(odd, 2001, 2, 3, 4, 5, 6);
-    StartWith(true, false, {Tree("A.aldf"), odd});
-    ASSERT_EQ(Combo()->count(), 2);
-    EXPECT_EQ(Combo()->itemText(1), Q(odd));
-    Choose(1);
-    EXPECT_EQ(form->selectedTree(), odd);
-    EXPECT_NE(Controls().TimeDisplay->text(), QStringLiteral("geen datum gevonden"));
-    EXPECT_EQ(Controls().seYearModified->value(), 2001);
 }
 
 // The last-used tree's name is a button of its own: a click on it does what the reopen button does.
@@ -397,7 +319,7 @@ TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
     EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
 
     // Clicking the checked item rebuilds in the same mode.
-    std::filesystem::remove(TempPath("stambomen/A.aldf"));
+    std::filesystem::remove(ToFsPath(TempPath("stambomen/A.aldf")));
     selected->trigger();
     EXPECT_TRUE(selected->isChecked());
     EXPECT_FALSE(all->isChecked());

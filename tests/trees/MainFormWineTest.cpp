@@ -25,10 +25,6 @@
 namespace morvane::test {
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // The search hook for the life of an object, also when a test ends early.
 struct SearchHook {
     explicit SearchHook(std::function<void(const std::string&)> hook) { SetSearchFolderHook(std::move(hook)); }
@@ -48,7 +44,7 @@ protected:
         oud = MakeFile("wine/drive_c/users/jan/Documents/Oud.aldf");
         aldfaer = MakeAldfaerFolder("wine/drive_c/Aldfaer", R"(C:\Users\Jan\Documents\FAMILIE.aldf)",
                                     {R"(C:\users\jan\documents\oud.ALDF)", R"(C:\users\jan\Documents\Weg.aldf)"});
-        SetLocalMTime(familie, 2024, 3, 5, 14, 30, 13);
+        SetWallMTime(familie, {2024, 3, 5, 14, 30, 13});
     }
 
     QStringList Entries() const {
@@ -76,13 +72,13 @@ TEST_F(WineTest, FirstStartFindsAldfaerInThePrefixAndResetsTheRealTree) {
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 14:30:12  "));
     EXPECT_EQ(Entries(), QStringList{Q(oud)});
 
-    SetLocalMTime(familie, 2025, 1, 17, 9, 0, 0);
+    SetWallMTime(familie, {2025, 1, 17, 9, 0, 0});
     ui.btnReset->click();
     EXPECT_TRUE(messages.empty());
-    const std::tm reset = LocalFields(MTime(familie));
-    EXPECT_EQ(reset.tm_year + 1900, 2024);
-    EXPECT_EQ(reset.tm_hour, 14);
-    EXPECT_EQ(reset.tm_sec, 12);
+    const Wall reset = WallMTime(familie);
+    EXPECT_EQ(reset.year, 2024);
+    EXPECT_EQ(reset.hour, 14);
+    EXPECT_EQ(reset.second, 12);
 
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + aldfaer + "\r\n"), std::string::npos) << ReadSettings();
@@ -146,7 +142,7 @@ TEST_F(WineTest, StoredWindowsFolderThatFailsIsReportedAsWrittenAndKept) {
 // of those Windows paths' names in the working folder.
 TEST_F(WineTest, TreesOnADriveThePrefixLacksShowAsMissing) {
     const std::string cwd = TempPath("cwd");
-    SetLocalMTime(MakeFile("cwd/D:\\x\\Familie.aldf"), 2024, 3, 5, 14, 30, 13);
+    SetWallMTime(MakeFile("cwd/D:\\x\\Familie.aldf"), {2024, 3, 5, 14, 30, 13});
     MakeFile("cwd/D:\\x\\Oud.aldf");
     const ScopedCwd inCwd(cwd);
     MakeAldfaerFolder("wine/drive_c/Aldfaer", R"(D:\x\Familie.aldf)", {R"(D:\x\Oud.aldf)"});

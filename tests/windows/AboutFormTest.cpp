@@ -25,7 +25,8 @@ QPushButton* Button(QWidget& window, const char* name) {
 
 void Activate(QWidget& window) {
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Not QTest::qWaitForWindowActive: a window counts as active there while a window it owns is.
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }));
 }
 
 TEST(AboutForm, EveryActivationShowsTheFirstPageAndTheTexts) {
@@ -42,9 +43,10 @@ TEST(AboutForm, EveryActivationShowsTheFirstPageAndTheTexts) {
         EXPECT_EQ(pages->tabText(1), QStringLiteral("   gebruikte software   "));
         EXPECT_EQ(pages->currentIndex(), 0);
 
-        // Away and back: the window starts over on its first page.
+        // Away and back: the window starts over on its first page. Away to a window of its own, which
+        // the modal window does not block: Windows lets no blocked window become active.
         pages->setCurrentIndex(1);
-        QWidget elsewhere;
+        QWidget elsewhere(&about, Qt::Window);
         elsewhere.show();
         Activate(elsewhere);
         ASSERT_EQ(QApplication::activeWindow(), &elsewhere);

@@ -1,6 +1,6 @@
 #include "windows/AdresForm.h"
 
-#include "tests/app/UrlRecorder.h"
+#include "tests/app/OpenRecorder.h"
 #include "windows/Credits.h"
 #include "windows/Links.h"
 
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using morvane::test::UrlRecorder;
+using morvane::test::OpenRecorder;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(AdresForm, OnlyOkHidesIt) {
     adres.show();
     adres.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&adres));
-    UrlRecorder urls;
+    OpenRecorder opener;
     for (const char* focused : {"BitBtn1", "btnHomePage"}) {
         Button(adres, focused)->setFocus();
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
@@ -48,7 +48,7 @@ TEST(AdresForm, OnlyOkHidesIt) {
         }
     }
     EXPECT_TRUE(adres.isVisible());
-    EXPECT_TRUE(urls.Encoded().isEmpty());
+    EXPECT_EQ(opener.Rest(), QStringList());
     QTest::mouseClick(Button(adres, "BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(adres.isVisible());
 }
@@ -70,15 +70,16 @@ TEST(AdresForm, ButtonsOpenTheirLinks) {
          QString::fromUtf8(morvane::links::kCompiler)},
         {"BitBtn2", QStringLiteral("Contact over Morvane"), QString::fromUtf8(morvane::links::kContact)},
     };
+    OpenRecorder opener;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        UrlRecorder urls;
         QPushButton* button = Button(adres, c.button);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), c.caption);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(urls.Encoded(), QStringList{c.expected});
+        EXPECT_EQ(opener.Next(), c.expected);
     }
+    EXPECT_EQ(opener.Rest(), QStringList());
 }
 
 } // namespace

@@ -368,7 +368,7 @@ TEST(Win32, ReplaceFileContents) {
 }
 
 // A writable settings file in a folder that takes no new file is saved in place. The test run
-// supplies such a folder holding Morvane.ini (see scripts/test-win32.sh); without one there is
+// supplies such a folder holding Morvane.ini (see scripts/windows.sh); without one there is
 // nothing to run.
 TEST(Win32, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
     const char* locked = std::getenv("MORVANE_LOCKED_FOLDER");
