@@ -6,7 +6,7 @@
 // Usage: bench_find_tree_files [--folders N] [--files N] [--runs N] [--only-ours] [--keep]
 //        bench_find_tree_files --stop-in-folder N [--runs N] [--keep]
 
-#include "trees/FindTreeFiles.h"
+#include "core/trees/FindTreeFiles.h"
 
 #include <algorithm>
 #include <atomic>

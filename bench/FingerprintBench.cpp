@@ -5,7 +5,7 @@
 // Usage: bench_fingerprint [--megabytes N] [--runs N] [--file PATH]
 //   --file  an existing file to read instead of a new one of N megabytes (default 200)
 
-#include "filetime/Fingerprint.h"
+#include "core/filetime/Fingerprint.h"
 
 #include <algorithm>
 #include <chrono>

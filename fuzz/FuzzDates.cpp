@@ -12,9 +12,9 @@
 // lie within 31 December 1899 .. 31 December 9999, valid fields survive an encode and a decode,
 // and failures are reported the way the platform header says.
 
-#include "filetime/DateTimeRules.h"
-#include "platform/Calendar.h"
-#include "platform/Platform.h"
+#include "core/filetime/DateTimeRules.h"
+#include "core/platform/Calendar.h"
+#include "core/platform/Platform.h"
 
 #include <cmath>
 #include <cstdint>

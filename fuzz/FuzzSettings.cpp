@@ -13,8 +13,8 @@
 // definitions. A writer may refuse names or values holding CR or LF (nothing changes then), so those
 // writes are only held to "nothing else changes".
 
-#include "platform/Platform.h"
-#include "settings/MyIniFiles.h"
+#include "core/platform/Platform.h"
+#include "core/settings/MyIniFiles.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -26,10 +26,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${MORVANE_JOBS:-$(nproc)}" --target morvane
 
 if ((real)); then
-    exec build/app/morvane
+    exec build/gui/app/morvane
 fi
 
 sample=$(bash scripts/make-sample.sh)
 echo "Sample Aldfaer folder: $sample/Aldfaer"
 echo "Sample settings:       $sample/config/morvane/morvane.ini"
-XDG_CONFIG_HOME="$sample/config" exec build/app/morvane
+XDG_CONFIG_HOME="$sample/config" exec build/gui/app/morvane

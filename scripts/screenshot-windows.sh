@@ -4,12 +4,12 @@
 # three pages (F1), the addresses window (Ctrl+A), the about window's two pages (Ctrl+I) and the
 # read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree), and the question
 # before a reset over an edited tree.
-# Usage: scripts/screenshot-windows.sh [OUTDIR]   (default docs/; needs a built build/app/morvane)
+# Usage: scripts/screenshot-windows.sh [OUTDIR]   (default docs/; needs a built build/gui/app/morvane)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out=${1:-docs}
-bin=${MORVANE_BIN:-build/app/morvane}
+bin=${MORVANE_BIN:-build/gui/app/morvane}
 # shellcheck source=x-session.sh
 source scripts/x-session.sh
 work=$(mktemp -d)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes a screenshot of Morvane on the sample folder under Xvfb with a window manager (for the README):
 # the main window with its frame, cut from the screen as it shows there.
-# Usage: scripts/screenshot.sh [--scale FACTOR] [--many] [OUT.png]   (needs a built build/app/morvane)
+# Usage: scripts/screenshot.sh [--scale FACTOR] [--many] [OUT.png]   (needs a built build/gui/app/morvane)
 #   --scale FACTOR  Qt's scale factor (QT_SCALE_FACTOR), e.g. 1.25 or 1.5 for a screen at 125 or 150 %
 #   --many          the longest state: a long tree name and 50,001 trees in the list
 set -euo pipefail
@@ -30,7 +30,7 @@ while (($#)); do
         ;;
     esac
 done
-bin=${MORVANE_BIN:-build/app/morvane}
+bin=${MORVANE_BIN:-build/gui/app/morvane}
 # shellcheck source=x-session.sh
 source scripts/x-session.sh
 

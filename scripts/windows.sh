@@ -129,7 +129,7 @@ cmake -S "$root" -B "$build/morvane" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain
     -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DXXHASH_INCLUDE_DIR="$build/xxhash" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 cmake --build "$build/morvane" -j "$jobs"
-program="$build/morvane/app/Morvane.exe"
+program="$build/morvane/gui/app/Morvane.exe"
 echo "Built in $(elapsed)"
 
 # --- The program's resources ----------------------------------------------------------------------

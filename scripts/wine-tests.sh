@@ -6,7 +6,7 @@
 #
 #   bash scripts/wine-tests.sh PROGRAM.exe [GoogleTest options]
 #       runs one test program that scripts/windows.sh built, e.g.
-#       bash scripts/wine-tests.sh build-windows/morvane/tests/app/mainform_tests.exe --gtest_filter='SingleInstance*'
+#       bash scripts/wine-tests.sh build-windows/morvane/tests/gui/mainwindow/mainform_tests.exe --gtest_filter='MainFormTest.*'
 #
 # Sourced, it defines wine_tests_start QT WORK (prefix and X server in the folder WORK, which the
 # caller removes), wine_test_run PROGRAM [OPTIONS...] and wine_tests_stop. MORVANE_WINE_TZ: the time

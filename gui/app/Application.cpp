@@ -1,0 +1,93 @@
+#include "Application.h"
+
+#include "QtTranslations.h"
+#include "gui/mainwindow/MainForm.h"
+#include "gui/shared/ElidedLabel.h"
+#include "gui/shared/Fonts.h"
+#include "gui/shared/SingleInstance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace morvane {
+
+namespace {
+
+// For the end-to-end tests, which click a control where it really is, not where numbers say it should
+// be: with MORVANE_TEST_REPORT_GEOMETRY=<file> the shown window writes each visible named control as
+// "objectName x y width height", in screen pixels from the window's top-left corner, and each title of
+// the menu bar under its menu's name. A label's line goes on with a tab and the text it shows then
+// (an elided path as elided, line breaks as spaces), so a test of a program it cannot look inside
+// (the Windows one under Wine) reads what the user reads.
+void ReportGeometryForTests(const QWidget& window) {
+    const QString path = qEnvironmentVariable("MORVANE_TEST_REPORT_GEOMETRY");
+    if (path.isEmpty()) {
+        return;
+    }
+    const qreal ratio = window.devicePixelRatio();
+    const auto screen = [ratio](int logical) { return QByteArray::number(qRound(logical * ratio)); };
+    QByteArray lines;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !control->isVisibleTo(&window)) {
+            continue;
+        }
+        const QPoint at = control->mapTo(&window, QPoint(0, 0));
+        lines += name.toUtf8() + ' ' + screen(at.x()) + ' ' + screen(at.y()) + ' ' + screen(control->width()) + ' ' +
+                 screen(control->height());
+        if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            const auto* elided = qobject_cast<const ElidedLabel*>(label);
+            QString shown = elided != nullptr ? elided->displayedText() : label->text();
+            for (const char breaking : {'\r', '\n', '\t'}) {
+                shown.replace(QLatin1Char(breaking), QLatin1Char(' '));
+            }
+            lines += '\t' + shown.toUtf8();
+        }
+        lines += '\n';
+        // The menu bar's titles, under the names of their menus.
+        if (const auto* bar = qobject_cast<const QMenuBar*>(control)) {
+            for (QAction* action : bar->actions()) {
+                if (action->menu() != nullptr && !action->menu()->objectName().isEmpty()) {
+                    const QRect title = bar->actionGeometry(action).translated(at);
+                    lines += action->menu()->objectName().toUtf8() + ' ' + screen(title.x()) + ' ' + screen(title.y()) +
+                             ' ' + screen(title.width()) + ' ' + screen(title.height()) + '\n';
+                }
+            }
+        }
+    }
+    // Whole or not at all: the test reads it as soon as it is there.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
+        qWarning("Morvane: could not write the controls' geometry to %s: %s", qUtf8Printable(path),
+                 qUtf8Printable(file.errorString()));
+    }
+}
+
+} // namespace
+
+int RunMorvane(int argc, char** argv) {
+    QApplication app(argc, argv);
+    UseDesignFonts();
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    InstallDutchQtTranslations();
+
+    SingleInstance instance(SingleInstanceName(QApplication::applicationFilePath()));
+    if (!instance.tryBecomeFirst()) {
+        // Another copy runs: it is told, and this one ends without a window.
+        instance.announce(QApplication::arguments().mid(1));
+        return 0;
+    }
+
+    TMainForm mainForm(&instance);
+    mainForm.show();
+    // From the event loop, once the shown window has placed its controls.
+    QTimer::singleShot(0, &mainForm, [&mainForm] { ReportGeometryForTests(mainForm); });
+    return QApplication::exec();
+}
+
+} // namespace morvane

@@ -1,0 +1,326 @@
+#include "MainForm.h"
+
+#include "core/platform/Platform.h"
+#include "core/settings/ConfigPaths.h"
+#include "core/settings/MyIniFiles.h"
+#include "core/trees/TreePaths.h"
+#include "gui/shared/Dialogs.h"
+#include "gui/shared/ImageList.h"
+#include "gui/shared/Placement.h"
+#include "gui/shared/Scaling.h"
+#include "gui/shared/SingleInstance.h"
+#include "gui/shared/SpinRow.h"
+#include "ui_MainForm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+using morvane::TIniFile;
+namespace platform = morvane::platform;
+
+namespace {
+
+// Design values of the view switch (window client heights and the top of group 2).
+constexpr int kFullHeight = 516;
+constexpr int kCompactHeight = 150;
+constexpr int kGroup2FullTop = 140;
+constexpr int kGroup2CompactTop = 8;
+
+// A font with every property set, so that it does not inherit the group box's caption font.
+QFont ExplicitDefaultFont() {
+    QFont f = QApplication::font();
+    f.setFamilies(f.families().isEmpty() ? QStringList{f.family()} : f.families());
+    f.setPointSizeF(f.pointSizeF());
+    f.setWeight(QFont::Normal);
+    f.setItalic(false);
+    return f;
+}
+
+// Styles draw a group's caption in its palette's text colour, which the contents would inherit.
+void SetCaptionColor(QGroupBox* group, QWidget* client) {
+    const QColor color(group->property("captionColor").toString());
+    if (!color.isValid()) {
+        return;
+    }
+    QPalette captionPalette = group->palette();
+    captionPalette.setColor(QPalette::Text, color);
+    captionPalette.setColor(QPalette::WindowText, color);
+    group->setPalette(captionPalette);
+    QPalette contentPalette = QApplication::palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+        for (const QPalette::ColorGroup cg : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            contentPalette.setColor(cg, role, contentPalette.color(cg, role));
+        }
+    }
+    client->setPalette(contentPalette);
+}
+
+} // namespace
+
+TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The groups' caption font and colour are theirs alone; their contents keep the window's. The
+    // description already makes the clients not bold: a style sheet applied in setupUi fixes a label's
+    // font against its parent's as it is then, and a bold client would leave such a label bold for good.
+    const std::pair<QGroupBox*, QWidget*> groups[] = {{ui_->GroupBox1, ui_->GroupBox1Client},
+                                                      {ui_->GroupBox2, ui_->GroupBox2Client},
+                                                      {ui_->GroupBox3, ui_->GroupBox3Client},
+                                                      {ui_->GroupBox4, ui_->GroupBox4Client}};
+    for (const auto& [group, client] : groups) {
+        SetCaptionColor(group, client);
+        client->setFont(ExplicitDefaultFont());
+    }
+    morvane::ScaleFromDesign(this);
+    morvane::FitSpinRow({{ui_->seDayModified, ui_->Label3},
+                         {ui_->seMonthModified, ui_->Label4},
+                         {ui_->seYearModified, ui_->Label5},
+                         {ui_->seHourModified, ui_->Label6},
+                         {ui_->seMinuteModified, ui_->Label7},
+                         {ui_->seSecondModified, ui_->Label10}},
+                        ui_->btnSet->x());
+
+    fullHeight_ = morvane::FromDesign(kFullHeight);
+    ui_->centralwidget->setFixedSize(morvane::FromDesign(527), fullHeight_);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    ui_->btnOpenDir->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->btnReset->setIcon(morvane::Picture(morvane::kImgCircularArrows));
+    ui_->btnReopenStamboom->setIcon(morvane::Picture(morvane::kImgCircularArrows));
+    ui_->btnSet->setIcon(morvane::Picture(morvane::kImgPencil));
+    ui_->btnClose->setIcon(morvane::Picture(morvane::kImgCheckMark));
+    ui_->mnOpenConfigFolder->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->mnOpenAlfaerFolder->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->mnOpenStamboomFolder->setIcon(morvane::Picture(morvane::kImgOpenFolder));
+    ui_->MenuItem4->setIcon(morvane::Picture(morvane::kImgCrossInCircle));
+    ui_->MenuItem1->setIcon(morvane::Picture(morvane::kImgQuestionMark));
+    ui_->MenuItem2->setIcon(morvane::Picture(morvane::kImgInformation));
+    ui_->mnSelected->setData(0);
+    ui_->mnAllemaal->setData(1);
+    setWindowIcon(QIcon(QStringLiteral(":/morvane.png")));
+
+    ConnectSignals();
+    if (singleInstance != nullptr) {
+        connect(singleInstance, &morvane::SingleInstance::otherInstance, this, &TMainForm::ReportSecondStart);
+    }
+    FormCreate();
+    CreateCompanions();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::ConnectSignals() {
+    connect(ui_->btnClose, &QPushButton::clicked, this, &TMainForm::CloseProgram);
+    connect(ui_->MenuItem4, &QAction::triggered, this, &TMainForm::CloseProgram);
+    connect(ui_->btnOpenDir, &QToolButton::clicked, this, &TMainForm::btnOpenDirClick);
+    connect(ui_->btnReopenStamboom, &QToolButton::clicked, this, &TMainForm::btnReopenStamboomClick);
+    connect(ui_->btnReset, &QPushButton::clicked, this, &TMainForm::ResetTreeDate);
+    connect(ui_->btnSet, &QPushButton::clicked, this, &TMainForm::btnSetClick);
+    connect(ui_->mnGrootKlein, &QAction::triggered, this, [this] { ApplyView(!CompactView); });
+    connect(ui_->mnSelected, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnSelected); });
+    connect(ui_->mnAllemaal, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnAllemaal); });
+    connect(ui_->cbStambomen, &QComboBox::activated, this, &TMainForm::cbStambomenChange);
+    connect(ui_->cbStambomen, &TreeComboBox::aboutToShowPopup, this, [this] { DropDownWidth(ui_->cbStambomen); });
+    for (QSpinBox* editor : {ui_->seDayModified, ui_->seMonthModified, ui_->seYearModified, ui_->seHourModified,
+                             ui_->seMinuteModified, ui_->seSecondModified, ui_->seMillisecondModified}) {
+        connect(editor, &QSpinBox::valueChanged, this, &TMainForm::seChange);
+    }
+    ui_->edAldMap->installEventFilter(this);
+    // A folder dropped on the edit box is a dropped folder like anywhere else, not text to insert.
+    ui_->edAldMap->setAcceptDrops(false);
+    ui_->stLastDatabaseName->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TMainForm::IdleUpdate);
+}
+
+void TMainForm::FormCreate() {
+    Loading = true;
+
+    const morvane::ConfigLocation location =
+        morvane::ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder());
+    ConfigDir = location.dir;
+    if (!platform::ForceDirectories(ConfigDir)) {
+        // The run goes on with the defaults; only its settings will not be kept.
+        qWarning("Morvane: cannot create the settings folder %s", ConfigDir.c_str());
+    }
+    ConfigFile = location.file;
+
+    int storedTop = 0;
+    int storedLeft = 0;
+    {
+        const TIniFile ini(ConfigFile);
+        storedTop = ini.ReadInteger("Window", "Top", 25);
+        storedLeft = ini.ReadInteger("Window", "Left", 25);
+        // Already here, so that a message box of the start-up stands over where the window will be.
+        morvane::MoveToStoredPosition(this, storedLeft, storedTop);
+        storedAldfaerMap_ = ini.FindValue("Options", "cAldfaerMap");
+        AldfaerMap = storedAldfaerMap_.value_or("C:\\Aldfaer");
+        ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
+        ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
+        CompactView = ini.ReadBool("Options", "GrKl", false);
+        ui_->mnExactReset->setChecked(ini.ReadBool("Options", "ExactReset", false));
+    }
+
+    // A folder that passes is loaded by the check; one that fails leaves the empty folder, which is
+    // loaded all the same (no last-used tree, the root as tree folder).
+    if (!CheckAldfaerMap(AldfaerMap)) {
+        LoadAldfaerFolder(AldfaerMap);
+    }
+    DateToEditors();
+    ApplyView(CompactView);
+    // Again once the view has given the window its size, which decides how much of it is on a screen.
+    morvane::MoveToStoredPosition(this, storedLeft, storedTop);
+    ResetEnabled = true;
+    SelectDirectoryInitialDir = AldfaerMap + platform::PathSeparator();
+    Loading = false;
+    if (secondStartDuringStartUp_) {
+        // Reported once the window is up, not stacked on a start-up message box.
+        QTimer::singleShot(0, this, &TMainForm::ReportSecondStart);
+    }
+}
+
+void TMainForm::FormDestroy() {
+    // Every key is set first and the file written once: an exit costs one replace, not one per key.
+    TIniFile ini(ConfigFile);
+    const double ratio = devicePixelRatioF();
+    ini.SetInteger("Window", "Top", qRound(y() * ratio));
+    ini.SetInteger("Window", "Left", qRound(x() * ratio));
+    // A folder that never passed this run (a drive not plugged in, a share not yet mounted) keeps
+    // what was stored, so it is found again when it is back. Refused for a folder whose name holds a
+    // line break: it served this run only, the rest is still written.
+    const bool folderKept =
+        ini.SetValue("Options", "cAldfaerMap", anyCheckPassed_ || !storedAldfaerMap_ ? AldfaerMap : *storedAldfaerMap_);
+    ini.SetBool("Options", "mnSelected", ui_->mnSelected->isChecked());
+    ini.SetBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
+    ini.SetBool("Options", "GrKl", CompactView);
+    ini.SetBool("Options", "ExactReset", ui_->mnExactReset->isChecked());
+    ini.Save();
+    if (ini.lastSaveFailed() || !folderKept) {
+        qWarning("Morvane: cannot write the settings file %s", ConfigFile.c_str());
+    }
+}
+
+void TMainForm::CloseProgram() {
+    close();
+}
+
+void TMainForm::ReportSecondStart() {
+    if (Loading) {
+        secondStartDuringStartUp_ = true;
+        return;
+    }
+    morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
+                                  QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+void TMainForm::ApplyView(bool compact) {
+    CompactView = compact;
+    const int panel2Height = ui_->Panel2->height();
+    int height = 0;
+    if (CompactView) {
+        ui_->GroupBox1->hide();
+        ui_->GroupBox3->hide();
+        ui_->GroupBox4->hide();
+        ui_->GroupBox2->move(ui_->GroupBox2->x(), morvane::FromDesign(kGroup2CompactTop));
+        height = morvane::FromDesign(kCompactHeight);
+        ui_->mnGrootKlein->setText(QStringLiteral("Groot"));
+    } else {
+        ui_->GroupBox2->move(ui_->GroupBox2->x(), morvane::FromDesign(kGroup2FullTop));
+        ui_->GroupBox1->show();
+        ui_->GroupBox3->show();
+        ui_->GroupBox4->show();
+        height = fullHeight_;
+        ui_->mnGrootKlein->setText(QStringLiteral("Klein"));
+    }
+    ui_->centralwidget->setFixedHeight(height);
+    ui_->pnlModified->setGeometry(0, 0, ui_->centralwidget->width(), height - panel2Height);
+    ui_->Panel2->setGeometry(0, height - panel2Height, ui_->centralwidget->width(), panel2Height);
+    layout()->activate();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != nullptr && watched == static_cast<QObject*>(windowHandle())) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->isAutoRepeat()) {
+                // Held down: one release counts, the last.
+            } else if (event->type() == QEvent::KeyPress) {
+                keysPressedHere_.insert(key->key(), key->modifiers());
+            } else if (const auto pressed = keysPressedHere_.find(key->key()); pressed != keysPressedHere_.end()) {
+                // A chord counts whichever of its keys is let go first: Ctrl+A is Ctrl+A also when
+                // Ctrl comes up a moment before the A.
+                const Qt::KeyboardModifiers held = pressed.value() | key->modifiers();
+                keysPressedHere_.erase(pressed);
+                FormKeyUp(key->key(), held);
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Keys held while another window took the keyboard are released there.
+            keysPressedHere_.clear();
+        } else if (event->type() == QEvent::Expose && searchWhenShown_ && windowHandle()->isExposed()) {
+            // Queued, so the window is painted before the search begins.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (searchWhenShown_) {
+                        FillTreeList();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        // Never consumed: the control with the focus still gets the key.
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == ui_->edAldMap && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (event->type() == QEvent::KeyPress) {
+            enterPressedInFolderBox_ = enter || (enterPressedInFolderBox_ && key->isAutoRepeat());
+        } else if (!key->isAutoRepeat()) {
+            // Only a release whose press came here: the release of the Enter that answered the
+            // "geen Aldfaer folder" box would otherwise check again and bring the box back.
+            const bool pressedHere = std::exchange(enterPressedInFolderBox_, false);
+            if (enter && pressedHere) {
+                CheckTypedFolder();
+            }
+        }
+    } else if (watched == ui_->stLastDatabaseName && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            ui_->stLastDatabaseName->rect().contains(mouse->position().toPoint())) {
+            btnReopenStamboomClick();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    QStringList names;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            names << QDir::toNativeSeparators(url.toLocalFile());
+        }
+    }
+    if (!names.isEmpty()) {
+        event->acceptProposedAction();
+        FormDropFiles(names);
+    }
+}

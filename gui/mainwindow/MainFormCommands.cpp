@@ -1,0 +1,113 @@
+// The main window's menu commands and keys, and the companion windows it shows beside itself.
+
+#include "MainForm.h"
+
+#include "core/platform/Platform.h"
+#include "gui/shared/Placement.h"
+#include "gui/shared/ShellOpen.h"
+#include "gui/shared/Stacking.h"
+#include "gui/windows/AboutForm.h"
+#include "gui/windows/AdresForm.h"
+#include "gui/windows/HelpForm.h"
+#include "gui/windows/ResetForm.h"
+#include "ui_MainForm.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace platform = morvane::platform;
+
+void TMainForm::CreateCompanions() {
+    HelpForm = new THelpForm(ConfigFile, this);
+    AdresForm = new TAdresForm(this);
+    ResetForm = new TResetForm([this] { return SelectedTree; }, this);
+
+    connect(ui_->mnOpenConfigFolder, &QAction::triggered, this, [this] { OpenFolder(ConfigDir); });
+    connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(AldfaerMap); });
+    connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(TreeFolder); });
+    connect(ui_->MenuItem1, &QAction::triggered, this, &TMainForm::myHelp);
+    connect(ui_->MenuItem2, &QAction::triggered, this, &TMainForm::About);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Every key meant for this window passes its native window first, whichever control has the focus.
+    windowHandle()->removeEventFilter(this);
+    windowHandle()->installEventFilter(this);
+}
+
+void TMainForm::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    // Each test is made whatever the ones before found.
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (key == Qt::Key_A && ctrl) {
+        Adressen();
+    }
+    if (key == Qt::Key_Escape) {
+        close();
+    }
+    if (key == Qt::Key_F1) {
+        myHelp();
+    }
+    if (key == Qt::Key_I && ctrl) {
+        About();
+    }
+}
+
+void TMainForm::PlaceBesideMain(QWidget* companion) {
+    // The rule is in screen pixels; Qt places in logical ones.
+    const qreal ratio = devicePixelRatioF();
+    const auto screenPixels = [ratio](int logical) { return qRound(logical * ratio); };
+    const QRect main = frameGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const int screenWidth = primary != nullptr ? screenPixels(primary->geometry().width()) : 0;
+    // A window not shown before has no frame yet: the window manager adds it when the window first
+    // appears. Its frame is taken to be as wide as the main window's, so that it lands 2 pixels away
+    // the first time too.
+    int companionWidth = companion->frameGeometry().width();
+    if (companionWidth == companion->width()) {
+        companionWidth += main.width() - width();
+    }
+    const int left = morvane::CompanionLeft(screenPixels(main.x()), screenPixels(main.width()),
+                                            screenPixels(companionWidth), screenWidth);
+    if (companion != HelpForm) {
+        morvane::KeepInFrontOfOwnWindows(companion);
+    }
+    companion->move(qRound(left / ratio), main.y());
+    companion->show();
+    companion->raise();
+    companion->activateWindow();
+}
+
+void TMainForm::myHelp() {
+    PlaceBesideMain(HelpForm);
+}
+
+void TMainForm::Adressen() {
+    PlaceBesideMain(AdresForm);
+}
+
+void TMainForm::About() {
+    // A fresh window each time, gone when its modal showing ends, however it ends.
+    TAboutForm about(this);
+    morvane::KeepInFrontOfOwnWindows(&about);
+    about.exec();
+}
+
+void TMainForm::ResetAttr() {
+    PlaceBesideMain(ResetForm);
+}
+
+void TMainForm::OfferReadOnlyRecovery() {
+    const std::uint32_t attributes = platform::GetFileAttributes(SelectedTree);
+    if (attributes != platform::kInvalidAttributes && (attributes & platform::kReadOnly) != 0 &&
+        (attributes & platform::kDirectory) == 0) {
+        ResetAttr();
+    }
+}
+
+void TMainForm::OpenFolder(const std::string& folder) {
+    // What the system makes of a missing or empty folder is its own affair.
+    morvane::ShellOpen(this, QString::fromStdString(folder));
+}
