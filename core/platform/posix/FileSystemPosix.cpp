@@ -1,6 +1,6 @@
-// POSIX emulation of the Win32 file-system calls Morvane uses.
+// Files and folders by name on POSIX, with Windows' attribute bits made from what stat() and
+// readdir() give: a leading dot hides, no write bit makes read-only.
 
-#include "core/platform/Calendar.h"
 #include "core/platform/Matching.h"
 #include "core/platform/MountInfo.h"
 #include "core/platform/Platform.h"
@@ -9,28 +9,16 @@
 #include "core/platform/posix/PosixTimes.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 #include <vector>
 
 namespace morvane::platform {
 
-const std::uint32_t kInvalidParameterError = EINVAL;
-
 namespace {
-
-using posix_times::kTicksPerSecond;
-using posix_times::kUnixEpochTicks;
-constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
-constexpr std::int64_t kMaxFileTime = INT64_MAX; // Windows rejects file times with the top bit set
 
 // The last component of a path, ignoring trailing slashes.
 std::string_view LastComponent(std::string_view path) {
@@ -62,73 +50,8 @@ std::uint32_t AttributesFromStat(const struct stat& st, std::string_view name) {
     return attributes;
 }
 
-struct timespec TimespecFromFileTime(FileTime time) {
-    const std::int64_t unixTicks = static_cast<std::int64_t>(time) - kUnixEpochTicks;
-    std::int64_t seconds = unixTicks / kTicksPerSecond;
-    std::int64_t rest = unixTicks % kTicksPerSecond;
-    if (rest < 0) { // times before 1970: nanoseconds must stay non-negative
-        rest += kTicksPerSecond;
-        --seconds;
-    }
-    struct timespec ts {};
-    ts.tv_sec = static_cast<time_t>(seconds);
-    ts.tv_nsec = static_cast<long>(rest * 100);
-    return ts;
-}
-
 bool HasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
-}
-
-constexpr std::int64_t kDays1601 = calendar::DaysFromCivil(1601, 1, 1);
-
-struct Fields {
-    std::int64_t year;
-    int month, day, hour, minute, second, milliseconds, dayOfWeek;
-};
-
-Fields SplitFileTime(FileTime time) {
-    const auto ticks = static_cast<std::int64_t>(time);
-    const std::int64_t dayNumber = ticks / kTicksPerDay;
-    const std::int64_t ofDay = ticks % kTicksPerDay;
-    const calendar::CivilDate date = calendar::CivilFromDays(kDays1601 + dayNumber);
-    Fields f{};
-    f.year = date.year;
-    f.month = date.month;
-    f.day = date.day;
-    f.hour = static_cast<int>(ofDay / (3600 * kTicksPerSecond));
-    f.minute = static_cast<int>(ofDay / (60 * kTicksPerSecond) % 60);
-    f.second = static_cast<int>(ofDay / kTicksPerSecond % 60);
-    f.milliseconds = static_cast<int>(ofDay / 10'000 % 1000);
-    f.dayOfWeek = static_cast<int>((dayNumber + 1) % 7); // 1601-01-01 was a Monday; 0 is Sunday
-    return f;
-}
-
-// Callers have validated the fields.
-FileTime JoinFileTime(std::int64_t year, int month, int day, int hour, int minute, int second, int milliseconds) {
-    const std::int64_t days = calendar::DaysFromCivil(year, month, day) - kDays1601;
-    const std::int64_t seconds = (static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second;
-    return static_cast<FileTime>(days * kTicksPerDay + seconds * kTicksPerSecond + milliseconds * 10'000LL);
-}
-
-// The local offset in force now, in ticks. tzset() so a changed TZ is noticed.
-std::int64_t CurrentOffsetTicks() {
-    tzset();
-    const time_t now = time(nullptr);
-    struct tm local {};
-    if (localtime_r(&now, &local) == nullptr) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond;
-}
-
-bool ShiftFileTime(FileTime in, std::int64_t delta, FileTime& out) {
-    const auto value = static_cast<std::int64_t>(in);
-    if (value < 0 || (delta > 0 && value > kMaxFileTime - delta) || (delta < 0 && value < -delta)) {
-        return false;
-    }
-    out = static_cast<FileTime>(value + delta);
-    return true;
 }
 
 } // namespace
@@ -343,146 +266,6 @@ std::vector<std::uint64_t> PseudoFileSystemVolumes() {
         }
     }
     return volumes;
-}
-
-std::uint32_t SetLastWriteTime(const std::string& path, FileTime utc, std::uint32_t extraNanoseconds,
-                               const FileStamp* unchangedSince) {
-    if (extraNanoseconds > 99) {
-        return kInvalidParameterError;
-    }
-    // Opening for writing makes a folder fail, as CreateFile without backup rights would for writing.
-    // O_NONBLOCK: a pipe put in the tree's place must not hang the open.
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return static_cast<std::uint32_t>(errno);
-    }
-    struct timespec times[2]{};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = TimespecFromFileTime(utc);
-    times[1].tv_nsec += static_cast<long>(extraNanoseconds); // stays below a second: ticks give multiples of 100
-    std::uint32_t result = 0;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        result = static_cast<std::uint32_t>(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        result = kInvalidParameterError; // a pipe or a device: its time is no tree's
-    } else if (unchangedSince != nullptr && StampFromStat(st) != *unchangedSince) {
-        result = kFileChangedError;
-    } else if (futimens(fd, times) != 0) {
-        result = static_cast<std::uint32_t>(errno);
-    }
-    close(fd);
-    return result;
-}
-
-bool FileTimeToLocalFileTime(FileTime utc, FileTime& local) {
-    return ShiftFileTime(utc, CurrentOffsetTicks(), local);
-}
-
-bool LocalFileTimeToFileTime(FileTime local, FileTime& utc) {
-    return ShiftFileTime(local, -CurrentOffsetTicks(), utc);
-}
-
-bool FileTimeToSystemTime(FileTime time, SystemTime& out) {
-    if (time > static_cast<FileTime>(kMaxFileTime)) {
-        return false;
-    }
-    const Fields f = SplitFileTime(time);
-    out.year = static_cast<std::uint16_t>(f.year);
-    out.month = static_cast<std::uint16_t>(f.month);
-    out.dayOfWeek = static_cast<std::uint16_t>(f.dayOfWeek);
-    out.day = static_cast<std::uint16_t>(f.day);
-    out.hour = static_cast<std::uint16_t>(f.hour);
-    out.minute = static_cast<std::uint16_t>(f.minute);
-    out.second = static_cast<std::uint16_t>(f.second);
-    out.milliseconds = static_cast<std::uint16_t>(f.milliseconds);
-    return true;
-}
-
-bool SystemTimeToFileTime(const SystemTime& in, FileTime& out) {
-    if (in.year < 1601 || in.year > 30827 ||
-        !calendar::IsValidDateTime(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds)) {
-        return false;
-    }
-    out = JoinFileTime(in.year, in.month, in.day, in.hour, in.minute, in.second, in.milliseconds);
-    return true;
-}
-
-bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t& dosTime) {
-    if (time > static_cast<FileTime>(kMaxFileTime)) {
-        return false;
-    }
-    const Fields f = SplitFileTime(time);
-    if (f.year < 1980 || f.year > 2107) {
-        return false;
-    }
-    dosDate = static_cast<std::uint16_t>(((f.year - 1980) << 9) | (f.month << 5) | f.day);
-    dosTime = static_cast<std::uint16_t>((f.hour << 11) | (f.minute << 5) | (f.second / 2));
-    return true;
-}
-
-bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out) {
-    const int year = 1980 + (dosDate >> 9);
-    const int month = (dosDate >> 5) & 0x0F;
-    const int day = dosDate & 0x1F;
-    const int hour = dosTime >> 11;
-    const int minute = (dosTime >> 5) & 0x3F;
-    const int second = (dosTime & 0x1F) * 2;
-    if (!calendar::IsValidDateTime(year, month, day, hour, minute, second, 0)) {
-        return false;
-    }
-    out = JoinFileTime(year, month, day, hour, minute, second, 0);
-    return true;
-}
-
-std::string LocalAppDataFolder() {
-    std::string folder;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        folder = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            const struct passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : nullptr;
-        }
-        if (home == nullptr || home[0] == '\0') {
-            return {};
-        }
-        folder = home;
-        while (folder.size() > 1 && folder.back() == '/') {
-            folder.pop_back();
-        }
-        if (folder != "/") {
-            folder += '/';
-        }
-        folder += ".config";
-    }
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
-}
-
-std::string ProgramFilePath() {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            return {};
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-char PathSeparator() {
-    return '/';
-}
-
-PathStyle NativePathStyle() {
-    return PathStyle::Posix;
 }
 
 } // namespace morvane::platform
