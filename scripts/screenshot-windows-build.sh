@@ -26,7 +26,7 @@ source scripts/x-session.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-shot.XXXXXX")
 cleanup() {
     WINEPREFIX="$work/wine" "$wineserver" -k 2>/dev/null || true
-    kill "${WM_PID:-}" "${xvfb_pid:-}" 2>/dev/null || true
+    kill "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,11 +68,7 @@ printf '[Main]\r\nRecent=%s\r\n[Path]\r\nFileHistory0=%s\r\nFileHistory1=%s\r\nF
     "$docs_win\\Stambomen\\Kwartierstaat.aldf" "$docs_win\\Stambomen\\Archief\\Oude stamboom.ALDF" \
     >"$ald/Aldfaer.iniprogram"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
-export DISPLAY=$display
+start_x_server 1024x768x24
 start_openbox "$work/openbox" /dev/null
 env "${dutch[@]}" "$wine" "$program" >"$work/morvane.log" 2>&1 </dev/null &
 disown # ended with the prefix's other programs at the end

@@ -13,16 +13,12 @@ bin=${MORVANE_BIN:-build/gui/app/morvane}
 # shellcheck source=x-session.sh
 source scripts/x-session.sh
 work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${WM_PID:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${app_pid:-}" "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 sample=$(bash scripts/make-sample.sh "$work/sample")
 mkdir -m 700 "$work/tmp" "$work/runtime"
 mkdir -p "$out"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
-export DISPLAY=$display
+start_x_server 1280x1024x24
 start_openbox "$work/openbox" /dev/null
 LANG=nl_NL.UTF-8 LC_ALL=nl_NL.UTF-8 XDG_CONFIG_HOME="$sample/config" TMPDIR="$work/tmp" \
     XDG_RUNTIME_DIR="$work/runtime" MORVANE_TEST_REPORT_GEOMETRY="$work/geometry" "$bin" >/dev/null 2>&1 &

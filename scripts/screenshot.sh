@@ -35,16 +35,12 @@ bin=${MORVANE_BIN:-build/gui/app/morvane}
 source scripts/x-session.sh
 
 work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${WM_PID:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${app_pid:-}" "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 sample=$(bash scripts/make-sample.sh "${sample_args[@]}" "$work/sample")
 # Its own temp and runtime folders, so a Morvane already running elsewhere is never met.
 mkdir -m 700 "$work/tmp" "$work/runtime"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
-export DISPLAY=$display
+start_x_server 1280x1024x24
 start_openbox "$work/openbox" /dev/null
 LANG=nl_NL.UTF-8 LC_ALL=nl_NL.UTF-8 QT_SCALE_FACTOR=$scale XDG_CONFIG_HOME="$sample/config" \
     TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" "$bin" >/dev/null 2>&1 &

@@ -18,11 +18,13 @@ if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64
 wineserver="$(command -v wineserver || true)"
 if [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver ]; then wineserver=/usr/lib/wine/wineserver; fi
 wine_xvfb_pid=
+# shellcheck source=x-session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x-session.sh"
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
 wine_tests_start() {
-    local qt=$1 work=$2 dir n
+    local qt=$1 work=$2 dir
     if [ -z "$wine" ] || [ -z "$wineserver" ]; then
         echo "wine-tests: wine64 not found" >&2
         return 1
@@ -49,24 +51,8 @@ wine_tests_start() {
         QT_FONT_DPI QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
     wine_qt=$qt
 
-    for n in $(seq $((200 + RANDOM % 300)) 520); do
-        Xvfb ":$n" -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        wine_xvfb_pid=$!
-        for _ in $(seq 50); do
-            if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                break 2
-            fi
-            kill -0 "$wine_xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$wine_xvfb_pid" 2>/dev/null || true
-        wine_xvfb_pid=
-    done
-    if [ -z "$wine_xvfb_pid" ]; then
-        echo "wine-tests: no X server could be started" >&2
-        return 1
-    fi
+    start_x_server 1920x1080x24 "$work/xvfb.log" || return 1
+    wine_xvfb_pid=$XVFB_PID
 
     "$wine" wineboot --init >/dev/null 2>&1 || true
     # Wine places and activates the windows itself, as Windows does, rather than leaving that to an X

@@ -1,8 +1,54 @@
 # shellcheck shell=bash
-# Sourced by the screenshot scripts and the end-to-end tests: a window manager on an X server, the
-# frame it gives a window, and pictures of a window as it shows on the screen. A picture is cut from
-# the whole screen: `import -window ID` takes only the window's own drawable, without the frame the
-# window manager draws around it, and on some X servers without its colours.
+# Sourced by the screenshot scripts, the end-to-end tests and the Windows test runs: an X server of
+# their own, a window manager on it, the frame it gives a window, and pictures of a window as it shows
+# on the screen. A picture is cut from the whole screen: `import -window ID` takes only the window's
+# own drawable, without the frame the window manager draws around it, and on some X servers without
+# its colours.
+
+# Starts Xvfb with one screen of $1 (WIDTHxHEIGHTxDEPTH, at 96 dpi, no TCP) on a display no other X
+# server holds, and waits until it answers. Its output goes to the file $2 (default: nowhere).
+# Exports DISPLAY; the server's process id goes to XVFB_PID. A number is tried only when neither its
+# socket nor its lock file exists; should another server take it all the same, ours ends at once and
+# the next number is tried.
+start_x_server() {
+    local size=$1 log=${2:-/dev/null} tool first n pid
+    for tool in Xvfb xdotool; do
+        command -v "$tool" >/dev/null || {
+            echo "$tool is not installed (scripts/install-deps.sh installs it)" >&2
+            return 1
+        }
+    done
+    # From somewhere in a wide range, so that runs started together seldom try the same numbers.
+    first=$((100 + RANDOM % 400))
+    for ((n = first; n < first + 50; n++)); do
+        if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+            continue
+        fi
+        # -noreset: otherwise the server resets when its last client (the probe below) leaves, and
+        # refuses connections while it does.
+        Xvfb ":$n" -screen 0 "$size" -dpi 96 -nolisten tcp -noreset >"$log" 2>&1 &
+        pid=$!
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
+                # What answered may be a server that took the number first; ours then ends at once.
+                sleep 0.2
+                if kill -0 "$pid" 2>/dev/null; then
+                    # shellcheck disable=SC2034 # for the caller
+                    XVFB_PID=$pid
+                    export DISPLAY=":$n"
+                    return 0
+                fi
+                break
+            fi
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    echo "no X server could be started (tried :$first to :$((first + 49)))" >&2
+    return 1
+}
 
 # Starts openbox, with its default settings, on $DISPLAY and waits until it manages the screen.
 # Its settings folder is $1 (made if missing; nothing is read from the user's own), its log $2.

@@ -162,8 +162,9 @@ void TMainForm::FormCreate() {
     int storedLeft = 0;
     {
         const TIniFile ini(ConfigFile);
-        storedTop = ini.ReadInteger("Window", "Top", 25);
-        storedLeft = ini.ReadInteger("Window", "Left", 25);
+        const QPoint stored = morvane::ReadStoredPosition(ini, "Window", 25);
+        storedLeft = stored.x();
+        storedTop = stored.y();
         // Already here, so that a message box of the start-up stands over where the window will be.
         morvane::MoveToStoredPosition(this, storedLeft, storedTop);
         storedAldfaerMap_ = ini.FindValue("Options", "cAldfaerMap");
@@ -195,9 +196,7 @@ void TMainForm::FormCreate() {
 void TMainForm::FormDestroy() {
     // Every key is set first and the file written once: an exit costs one replace, not one per key.
     TIniFile ini(ConfigFile);
-    const double ratio = devicePixelRatioF();
-    ini.SetInteger("Window", "Top", qRound(y() * ratio));
-    ini.SetInteger("Window", "Left", qRound(x() * ratio));
+    morvane::StorePosition(ini, "Window", this);
     // A folder that never passed this run (a drive not plugged in, a share not yet mounted) keeps
     // what was stored, so it is found again when it is back. Refused for a folder whose name holds a
     // line break: it served this run only, the rest is still written.

@@ -1,5 +1,7 @@
 #include "Placement.h"
 
+#include "core/settings/MyIniFiles.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -39,6 +41,16 @@ void MoveToStoredPosition(QWidget* window, int left, int top) {
     }
     // Before its first showing a window knows no frame; the frame adds a few pixels, no more.
     window->move(OnScreenPosition(stored, window->frameGeometry().size(), screens, primary->availableGeometry()));
+}
+
+QPoint ReadStoredPosition(const TIniFile& ini, std::string_view section, int fallback) {
+    return {ini.ReadInteger(section, "Left", fallback), ini.ReadInteger(section, "Top", fallback)};
+}
+
+void StorePosition(TIniFile& ini, std::string_view section, const QWidget* window) {
+    const double ratio = window->devicePixelRatioF();
+    ini.SetInteger(section, "Top", qRound(window->y() * ratio));
+    ini.SetInteger(section, "Left", qRound(window->x() * ratio));
 }
 
 } // namespace morvane

@@ -7,11 +7,14 @@
 #include <QRect>
 #include <QSize>
 
+#include <string_view>
 #include <vector>
 
 class QWidget;
 
 namespace morvane {
+
+class TIniFile;
 
 // Two pixels right of the main window; two pixels left of it when the main window's right edge plus
 // the companion's width would pass the primary screen's width (the gap is not part of that test).
@@ -31,5 +34,12 @@ QPoint OnScreenPosition(QPoint stored, QSize size, const std::vector<QRect>& scr
 
 // Moves a top-level window, not yet shown, to a position stored in screen pixels, by the rule above.
 void MoveToStoredPosition(QWidget* window, int left, int top);
+
+// A window's position as stored in `section` of the settings ("Left" and "Top", screen pixels);
+// `fallback` for either key that is missing or holds no number.
+QPoint ReadStoredPosition(const TIniFile& ini, std::string_view section, int fallback);
+// Sets the window's position in screen pixels in `section`, "Top" before "Left" (the order in which
+// keys new to the file are added), without saving.
+void StorePosition(TIniFile& ini, std::string_view section, const QWidget* window);
 
 } // namespace morvane

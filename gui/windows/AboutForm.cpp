@@ -2,14 +2,13 @@
 
 #include "gui/shared/ImageList.h"
 #include "gui/shared/Scaling.h"
+#include "gui/shared/ShellOpen.h"
+#include "ui_AboutForm.h"
 #include "gui/windows/Credits.h"
 #include "gui/windows/Links.h"
-#include "ui_AboutForm.h"
 
-#include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
-#include <QUrl>
 
 namespace {
 
@@ -19,11 +18,6 @@ void SetTextColor(QWidget* widget, QPalette::ColorRole role, const QColor& color
     QPalette palette = widget->palette();
     palette.setColor(role, color);
     widget->setPalette(palette);
-}
-
-void OpenUrl(const char* address) {
-    // Whether the system found a program for it is its own affair.
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
 }
 
 const char* const kDescription =
@@ -92,10 +86,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
     ui_->TabSheet2->installEventFilter(this);
 
     connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui_->BitBtn2, &QPushButton::clicked, this, [] { OpenUrl(morvane::links::kHomePage); });
-    connect(ui_->BitBtn3, &QPushButton::clicked, this, [] { OpenUrl(morvane::links::kContact); });
-    connect(ui_->btnIde, &QPushButton::clicked, this, [] { OpenUrl(morvane::links::kQt); });
-    connect(ui_->btnCompiler, &QPushButton::clicked, this, [] { OpenUrl(morvane::links::kCompiler); });
+    connect(ui_->BitBtn2, &QPushButton::clicked, this, [this] { Open(morvane::links::kHomePage); });
+    connect(ui_->BitBtn3, &QPushButton::clicked, this, [this] { Open(morvane::links::kContact); });
+    connect(ui_->btnIde, &QPushButton::clicked, this, [this] { Open(morvane::links::kQt); });
+    connect(ui_->btnCompiler, &QPushButton::clicked, this, [this] { Open(morvane::links::kCompiler); });
     FormActivate();
 }
 
@@ -123,6 +117,11 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
         AlignRightButtons();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TAboutForm::Open(const char* target) {
+    // The system's own message, if any, is all the user gets when it cannot open the link.
+    morvane::ShellOpen(this, QString::fromUtf8(target));
 }
 
 void TAboutForm::AlignRightButtons() {

@@ -27,6 +27,8 @@ private:
     // Every time the window becomes active: the texts again, and the first page.
     void FormActivate();
     void AlignRightButtons();
+    // Hands a link to the system, owned by this window.
+    void Open(const char* target);
 
     std::unique_ptr<Ui::TAboutForm> ui_;
 };

@@ -61,15 +61,14 @@ THelpForm::~THelpForm() = default;
 
 void THelpForm::FormCreate() {
     ui_->PageControl1->setCurrentIndex(0);
-    const morvane::TIniFile ini(configFile_);
-    morvane::MoveToStoredPosition(this, ini.ReadInteger("WindowH", "Left", 10), ini.ReadInteger("WindowH", "Top", 10));
+    const QPoint stored = morvane::ReadStoredPosition(morvane::TIniFile(configFile_), "WindowH", 10);
+    morvane::MoveToStoredPosition(this, stored.x(), stored.y());
 }
 
 void THelpForm::FormDeactivate() {
     morvane::TIniFile ini(configFile_);
-    const double ratio = devicePixelRatioF();
-    ini.WriteInteger("WindowH", "Top", qRound(y() * ratio));
-    ini.WriteInteger("WindowH", "Left", qRound(x() * ratio));
+    morvane::StorePosition(ini, "WindowH", this);
+    ini.Save();
     if (ini.lastSaveFailed()) {
         qWarning("Morvane: cannot write the settings file %s", configFile_.c_str());
     }

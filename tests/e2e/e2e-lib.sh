@@ -109,34 +109,12 @@ step() { echo "[$(($(now_ms) - E2E_T0)) ms] $*"; }
 # xdotool with a bound: a window that never takes the focus must not hang the test.
 xdo() { timeout 5 xdotool "$@"; }
 
-# Starts an X server on the first display number that is free.
+# An X server of the test's own.
 start_xvfb() {
-    local base=$((100 + RANDOM % 400)) n pid
-    for n in $(seq "$base" $((base + 20))); do
-        # -noreset: otherwise the server resets when its last client (the probe below) leaves, and
-        # refuses connections while it does.
-        Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$E2E_WORK/xvfb.log" 2>&1 &
-        pid=$!
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            if DISPLAY=":$n" timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-                # A server that lost the display to another one ends at once; ours stays up.
-                sleep 0.2
-                if kill -0 "$pid" 2>/dev/null; then
-                    E2E_PIDS+=("$pid")
-                    export DISPLAY=":$n"
-                    # The pointer waits in a corner, away from the windows and their tooltips.
-                    xdo mousemove 1023 767
-                    return 0
-                fi
-                break
-            fi
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    fail "no X server could be started (tried :$base to :$((base + 20)))"
+    start_x_server 1024x768x24 "$E2E_WORK/xvfb.log" || fail "no X server could be started"
+    E2E_PIDS+=("$XVFB_PID")
+    # The pointer waits in a corner, away from the windows and their tooltips.
+    xdo mousemove 1023 767
 }
 
 # A window manager on the X server (openbox, with its default settings), for what only a managed

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <type_traits>
 
 namespace morvane::test {
@@ -20,6 +21,19 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     if (!out) {
         ADD_FAILURE() << "cannot write " << path;
     }
+}
+
+std::string Listing(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(ToFsPath(folder), error)) {
+        names.insert(FromFsPath(entry.path().filename()));
+    }
+    std::string listing;
+    for (const std::string& name : names) {
+        listing += name + ';';
+    }
+    return listing;
 }
 
 std::filesystem::path ToFsPath(const std::string& path) {

@@ -13,6 +13,10 @@ std::string ReadBytes(const std::string& path);
 // Creates or truncates the file and writes `bytes`; fails the test when that does not work.
 void WriteBytes(const std::string& path, const std::string& bytes);
 
+// The names in the folder itself, hidden ones and sockets included, sorted, each followed by ';':
+// shows at a glance what a test left behind. Empty when there is no such folder.
+std::string Listing(const std::string& folder);
+
 // Between the core's paths and std::filesystem's, which on Windows would read narrow text in the
 // ANSI code page rather than as UTF-8.
 std::filesystem::path ToFsPath(const std::string& path);

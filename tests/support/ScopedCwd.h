@@ -1,7 +1,6 @@
 #pragma once
 
-// The working folder changed for the life of an object, the old one put back after. Header-only, so
-// that the window tests can use it without linking the support library.
+// The working folder changed for the life of an object, the old one put back after.
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <random>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -62,15 +61,7 @@ std::string TempFolder::MakeFolder(const std::string& relative) const {
 }
 
 std::string TempFolder::Listing() const {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(ToFsPath(path_))) {
-        names.insert(FromFsPath(entry.path().filename()));
-    }
-    std::string listing;
-    for (const std::string& name : names) {
-        listing += name + ';';
-    }
-    return listing;
+    return test::Listing(path_);
 }
 
 } // namespace morvane::test

@@ -26,8 +26,7 @@ public:
     // Makes the folder and the folders on its way; gives its path.
     std::string MakeFolder(const std::string& relative) const;
 
-    // The names in the folder itself, sorted, each followed by ';': shows at a glance what a
-    // test left behind.
+    // The names in the folder itself, as the free Listing gives them.
     std::string Listing() const;
 
 private:

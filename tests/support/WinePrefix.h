@@ -1,7 +1,6 @@
 #pragma once
 
 // A Wine prefix laid out as Wine lays it out: dosdevices/c: -> ../drive_c and dosdevices/z: -> /.
-// Header-only, so that the window tests can use it without linking the support library.
 
 #include <filesystem>
 #include <string>

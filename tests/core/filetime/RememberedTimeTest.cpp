@@ -1,25 +1,21 @@
 // A tree's time as one read gives it: file, packed time and the editors' value belong together.
 
 #include "core/filetime/RememberedTime.h"
-#include "TimeZone.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TimeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
-
 namespace morvane::test {
 namespace {
 
 TEST(RememberedTime, OneReadGivesFilePackedTimeAndValueTogether) {
     const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "morvane-remembered-test";
-    std::filesystem::create_directories(folder);
-    const std::string tree = (folder / "Jansen.aldf").string();
-    std::ofstream(tree) << "tree";
+    const TempFolder folder;
+    const std::string tree = folder.MakeFile("Jansen.aldf", "tree");
     // 10:15:33.742 on the wall clock: the packed time keeps the even second below.
     const struct timespec times[2] = {{0, UTIME_OMIT},
                                       {WallSeconds(2024, 3, 5, 10, 15, 33) - OffsetNow(), 742'000'000}};
@@ -32,13 +28,12 @@ TEST(RememberedTime, OneReadGivesFilePackedTimeAndValueTogether) {
     EXPECT_EQ(read->value(), SafeEncodeDateTime(2024, 3, 5, 10, 15, 32, 0));
 
     // Nothing to remember: no half-set value.
-    EXPECT_FALSE(RememberedTime::Read((folder / "missing.aldf").string()).has_value());
-    EXPECT_FALSE(RememberedTime::Read(folder.string()).has_value());
+    EXPECT_FALSE(RememberedTime::Read(folder / "missing.aldf").has_value());
+    EXPECT_FALSE(RememberedTime::Read(folder.Path()).has_value());
     const RememberedTime none;
     EXPECT_EQ(none.file(), "");
     EXPECT_EQ(none.packed(), 0);
     EXPECT_EQ(none.value(), 0.0);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

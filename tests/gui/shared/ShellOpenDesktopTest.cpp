@@ -2,28 +2,37 @@
 
 #include "gui/shared/ShellOpen.h"
 #include "tests/gui/support/UrlRecorder.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScopedCwd.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace morvane::test {
 namespace {
 
 // Quotes, a command separator, a command substitution and a line break in one folder name.
-const QString kHostileName = QStringLiteral("it's \"Jansen\"; $(touch x)\nrm -rf `x`");
+const std::string kHostileName = "it's \"Jansen\"; $(touch x)\nrm -rf `x`";
+
+QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
 
 TEST(ShellOpen, HandsEachTargetOverAsOneUrl) {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QString hostile = temp.filePath(kHostileName);
-    const QString accented = temp.filePath(QStringLiteral("Fr\u00E9d\u00E9rique \u00C5ngstr\u00F6m"));
-    ASSERT_TRUE(QDir().mkpath(hostile));
-    ASSERT_TRUE(QDir().mkpath(accented));
+    const TempFolder temp;
+    const QString hostile = Q(temp.MakeFolder(kHostileName));
+    const QString accented =
+        Q(temp.MakeFolder(QStringLiteral("Fr\u00E9d\u00E9rique \u00C5ngstr\u00F6m").toStdString()));
 
     struct Case {
         QString target;
@@ -50,7 +59,7 @@ TEST(ShellOpen, HandsEachTargetOverAsOneUrl) {
     // The mail program gets the subject "Morvane 1.0".
     EXPECT_EQ(QUrl(cases[4].expected).query(QUrl::FullyDecoded), QStringLiteral("subject=Morvane 1.0"));
     // Nothing of the name was run.
-    EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("x"))));
+    EXPECT_FALSE(QFile::exists(Q(temp / "x")));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("x"))));
 }
 
@@ -59,44 +68,37 @@ TEST(ShellOpen, DesktopOpenerGetsTheFolderAsOneArgumentAndRunsNothingOfIt) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         GTEST_SKIP() << "the offscreen platform has no desktop opener; the test runs again on an X server";
     }
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QString bin = temp.filePath(QStringLiteral("bin"));
-    const QString work = temp.filePath(QStringLiteral("work"));
-    const QString folder = temp.filePath(kHostileName);
-    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(work) && QDir().mkpath(folder));
-    const QString record = temp.filePath(QStringLiteral("arguments"));
-    QFile opener(bin + QStringLiteral("/xdg-open"));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MORVANE_TEST_RECORD.part\" && mv \"$MORVANE_TEST_RECORD.part\" "
-                 "\"$MORVANE_TEST_RECORD\"\n");
-    opener.close();
-    ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const TempFolder temp;
+    const std::string work = temp.MakeFolder("work");
+    const QString folder = Q(temp.MakeFolder(kHostileName));
+    const std::string record = temp / "arguments";
+    const std::string opener =
+        temp.MakeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$MORVANE_TEST_RECORD.part\" && mv "
+                                      "\"$MORVANE_TEST_RECORD.part\" \"$MORVANE_TEST_RECORD\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
 
-    const QByteArray oldPath = qgetenv("PATH");
-    const QString oldWork = QDir::currentPath();
-    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
-    qputenv("MORVANE_TEST_RECORD", QFile::encodeName(record));
-    QDir::setCurrent(work);
-    const int result = ShellOpen(nullptr, folder);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(record) && waited.elapsed() < 10000) {
-        QTest::qWait(20);
+    int result = 0;
+    {
+        const char* path = std::getenv("PATH");
+        const ScopedEnv searched("PATH", (temp / "bin" + (path != nullptr ? ":" + std::string(path) : "")).c_str());
+        const ScopedEnv recorded("MORVANE_TEST_RECORD", record.c_str());
+        const ScopedCwd cwd(work);
+        result = ShellOpen(nullptr, folder);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(Q(record)) && waited.elapsed() < 10000) {
+            QTest::qWait(20);
+        }
     }
-    QDir::setCurrent(oldWork);
-    qputenv("PATH", oldPath);
-    qunsetenv("MORVANE_TEST_RECORD");
 
     EXPECT_GT(result, 32);
-    QFile recorded(record);
-    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << "the opener was not started";
-    const QList<QByteArray> arguments = recorded.readAll().split('\0');
+    ASSERT_TRUE(QFile::exists(Q(record))) << "the opener was not started";
+    const QList<QByteArray> arguments = QByteArray::fromStdString(ReadBytes(record)).split('\0');
     // printf ends every argument with a NUL, so one argument splits into itself and an empty tail.
     ASSERT_EQ(arguments.size(), 2);
     EXPECT_EQ(QUrl::fromEncoded(arguments[0]).toLocalFile(), folder);
-    for (const QString& where : {work, temp.path(), folder}) {
-        EXPECT_FALSE(QFile::exists(where + QStringLiteral("/x"))) << where.toStdString();
+    for (const std::string& where : {work, temp.Path(), folder.toStdString()}) {
+        EXPECT_FALSE(QFile::exists(Q(where + "/x"))) << where;
     }
 }
 

@@ -4,9 +4,8 @@
 
 #include "gui/shared/ShellOpen.h"
 #include "tests/gui/support/OpenRecorder.h"
+#include "tests/support/TempFolder.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -20,13 +19,10 @@ namespace {
 const QString kAwkwardName = QStringLiteral("it's Jansen & co; 50% ^x");
 
 TEST(ShellOpenWin32, HandsEachTargetUnchangedToTheShell) {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QString awkward = QDir::toNativeSeparators(temp.filePath(kAwkwardName));
-    const QString accented =
-        QDir::toNativeSeparators(temp.filePath(QStringLiteral("Fr\u00E9d\u00E9rique \u00C5ngstr\u00F6m")));
-    ASSERT_TRUE(QDir().mkpath(awkward));
-    ASSERT_TRUE(QDir().mkpath(accented));
+    const TempFolder temp;
+    const QString awkward = QString::fromStdString(temp.MakeFolder(kAwkwardName.toStdString()));
+    const QString accented = QString::fromStdString(
+        temp.MakeFolder(QStringLiteral("Fr\u00E9d\u00E9rique \u00C5ngstr\u00F6m").toStdString()));
     QWidget owner;
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
@@ -48,10 +44,9 @@ TEST(ShellOpenWin32, HandsEachTargetUnchangedToTheShell) {
 }
 
 TEST(ShellOpenWin32, MissingFolderIsTheShellsFailure) {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
+    const TempFolder temp;
     OpenRecorder opener;
-    const int result = ShellOpen(nullptr, QDir::toNativeSeparators(temp.filePath(QStringLiteral("weg"))));
+    const int result = ShellOpen(nullptr, QString::fromStdString(temp / "weg"));
     EXPECT_GT(result, 0);
     EXPECT_LE(result, 32);
     EXPECT_EQ(opener.Rest(), QStringList());

@@ -5,7 +5,9 @@
 
 #include "gui/shared/SingleInstance.h"
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,11 +66,8 @@ private:
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        tmp_ = root_.filePath(QStringLiteral("tmp"));
-        home_ = root_.filePath(QStringLiteral("home"));
-        ASSERT_TRUE(QDir().mkdir(tmp_));
-        ASSERT_TRUE(QDir().mkdir(home_));
+        tmp_ = QString::fromStdString(folder_.MakeFolder("tmp"));
+        home_ = QString::fromStdString(folder_.MakeFolder("home"));
         const QByteArray tmp = QFile::encodeName(QDir::toNativeSeparators(tmp_));
         tmpdir_.emplace("TMPDIR", tmp.constData());
         tmpWindows_.emplace("TMP", tmp.constData());
@@ -82,11 +80,14 @@ protected:
     // The user's own folder in the cache folder.
     QString OwnFolder() const { return home_ + QStringLiteral("/.cache/morvane"); }
 
-    QTemporaryDir root_;
+    // A path in the test's own folder.
+    QString InRoot(const std::string& name) const { return QString::fromStdString(folder_ / name); }
+
     QString tmp_;
     QString home_;
 
 private:
+    TempFolder folder_;
     std::optional<test::ScopedEnv> tmpdir_;
     std::optional<test::ScopedEnv> tmpWindows_;
     std::optional<test::ScopedEnv> tempWindows_;
@@ -97,12 +98,7 @@ private:
 
 // The names in a folder, hidden ones and sockets included, sorted, each followed by ';'.
 inline std::string Listing(const QString& folder) {
-    std::string listing;
-    for (const QString& name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        listing += name.toStdString() + ';';
-    }
-    return listing;
+    return Listing(folder.toStdString());
 }
 
 // A later copy hands its parameters over from another thread, as it does from its own process: a pipe

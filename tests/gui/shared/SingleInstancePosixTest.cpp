@@ -82,7 +82,7 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
          {Case{"private", 0700, false, true}, Case{"open to all", 0777, false, false},
           Case{"readable by the group", 0750, false, false}, Case{"another user's", 0700, true, false}}) {
         SCOPED_TRACE(c.what);
-        const QString runtime = root_.filePath(QStringLiteral("run%1").arg(++n));
+        const QString runtime = InRoot("run" + std::to_string(++n));
         ASSERT_NO_FATAL_FAILURE(MakeFolder(runtime, c.mode));
         if (c.otherUser) {
             ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(runtime));
@@ -99,7 +99,7 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
 
 // Not even the cache folder can be made: the program starts all the same, and says why.
 TEST_F(SingleInstanceTest, NoFolderAtAllStillLetsItStart) {
-    const QString missing = root_.filePath(QStringLiteral("missing"));
+    const QString missing = InRoot("missing");
     test::ScopedEnv env("HOME", QFile::encodeName(missing).constData());
     WarningLog log;
     SingleInstance first(UniqueName());
@@ -117,7 +117,7 @@ TEST_F(SingleInstanceTest, SomethingPlantedInTheTemporaryFolderDoesNotSwitchTheC
     }
     ASSERT_EQ(chmod(QFile::encodeName(tmp_).constData(), 01777), 0);
     const QString planted = tmp_ + QStringLiteral("/morvane-") + QString::number(geteuid());
-    const QString theirs = root_.filePath(QStringLiteral("theirs"));
+    const QString theirs = InRoot("theirs");
     ASSERT_NO_FATAL_FAILURE(MakeFolder(theirs, 0700));
     ASSERT_NO_FATAL_FAILURE(GiveToOtherUser(theirs));
     struct Case {

@@ -26,15 +26,14 @@ TEST_F(SingleInstanceTest, SecondCopyAnnouncesItselfToTheFirst) {
 
 // Copies are told apart by program file and user, so two users on one machine each run their own.
 TEST_F(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
-    const QByteArray oldUser = qgetenv("USER");
-    qputenv("USER", "anna");
+    std::optional<ScopedEnv> user(std::in_place, "USER", "anna");
     const QString anna = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
     const QString annaOther = SingleInstanceName(QStringLiteral("/opt/x/other"));
     // Copies are recognised by the program file's name, wherever it stands.
     const QString annaElsewhere = SingleInstanceName(QStringLiteral("/home/anna/bin/morvane"));
-    qputenv("USER", "bert");
+    user.emplace("USER", "bert");
     const QString bert = SingleInstanceName(QStringLiteral("/usr/bin/morvane"));
-    qputenv("USER", oldUser);
+    user.reset();
     EXPECT_NE(anna, bert);
     EXPECT_NE(anna, annaOther);
     EXPECT_EQ(anna, annaElsewhere);

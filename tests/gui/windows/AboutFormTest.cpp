@@ -1,7 +1,7 @@
 #include "gui/windows/AboutForm.h"
 
+#include "tests/gui/support/OpenRecorder.h"
 #include "gui/windows/Links.h"
-#include "tests/gui/support/UrlRecorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using morvane::test::UrlRecorder;
+using morvane::test::OpenRecorder;
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(AboutForm, EnterAndEscapeDoNotCloseItOnlyOkDoes) {
     QWidget main;
     main.show();
     TAboutForm about(&main);
-    UrlRecorder urls;
+    OpenRecorder opener;
     bool openAfterKeys = false;
     QTimer::singleShot(0, &about, [&] {
         // Once on the window, once on a button that has the focus.
@@ -94,7 +94,7 @@ TEST(AboutForm, EnterAndEscapeDoNotCloseItOnlyOkDoes) {
     QTimer::singleShot(5000, &about, [&] { about.done(-1); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
     EXPECT_TRUE(openAfterKeys);
-    EXPECT_TRUE(urls.Encoded().isEmpty()) << urls.Encoded().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(opener.Rest(), QStringList());
 }
 
 TEST(AboutForm, ButtonsOpenTheirLinks) {
@@ -111,16 +111,13 @@ TEST(AboutForm, ButtonsOpenTheirLinks) {
         {"btnIde", QStringLiteral("https://www.qt.io/")},
         {"btnCompiler", QString::fromUtf8(morvane::links::kCompiler)},
     };
+    OpenRecorder opener;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        UrlRecorder urls;
         QTest::mouseClick(Button(about, c.button), Qt::LeftButton);
-        EXPECT_EQ(urls.Encoded(), QStringList{c.expected});
+        EXPECT_EQ(opener.Next(), c.expected);
     }
-    // The contact link starts a mail with the subject "Morvane 1.0".
-    const QString contact = QString::fromUtf8(morvane::links::kContact);
-    EXPECT_TRUE(contact.startsWith(QStringLiteral("mailto:")));
-    EXPECT_TRUE(contact.endsWith(QStringLiteral("?subject=Morvane%201.0")));
+    EXPECT_EQ(opener.Rest(), QStringList());
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 namespace platform = morvane::platform;
@@ -43,26 +46,31 @@ protected:
 
 constexpr std::uint32_t kKept = platform::kHidden | platform::kArchive;
 
-TEST_F(ResetFormTest, ReadOnlyTreeBecomesWritableAndKeepsItsOtherAttributes) {
-    selected = MakeTree("stamboom.aldf", platform::kReadOnly | kKept);
-    ASSERT_EQ(platform::GetFileAttributes(selected), platform::kReadOnly | kKept);
-    ClickReset();
-    EXPECT_EQ(messages, QStringList{"gelukt"});
-    EXPECT_EQ(platform::GetFileAttributes(selected), kKept);
-}
-
-TEST_F(ResetFormTest, WritableTreeIsLeftAloneWithoutAMessage) {
-    selected = MakeTree("stamboom.aldf", kKept);
-    ClickReset();
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(platform::GetFileAttributes(selected), kKept);
-}
-
-TEST_F(ResetFormTest, MissingTreeFails) {
-    selected = folder / "weg.aldf";
-    ClickReset();
-    EXPECT_EQ(messages, QStringList{"mislukt"});
-    EXPECT_FALSE(platform::FileExists(selected));
+TEST_F(ResetFormTest, ClearsReadOnlyAndSaysHowItWent) {
+    struct Case {
+        const char* tree;
+        std::optional<std::uint32_t> attributes; // none: no such tree
+        QStringList expectedMessages;
+        std::uint32_t expectedAttributes;
+    };
+    const Case cases[] = {
+        // The other attributes stay.
+        {"alleen-lezen.aldf", platform::kReadOnly | kKept, {"gelukt"}, kKept},
+        // Nothing to do, and nothing said.
+        {"schrijfbaar.aldf", kKept, {}, kKept},
+        {"weg.aldf", std::nullopt, {"mislukt"}, platform::kInvalidAttributes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        selected = c.attributes ? MakeTree(c.tree, *c.attributes) : folder / c.tree;
+        if (c.attributes) {
+            ASSERT_EQ(platform::GetFileAttributes(selected), *c.attributes);
+        }
+        messages.clear();
+        ClickReset();
+        EXPECT_EQ(messages, c.expectedMessages);
+        EXPECT_EQ(platform::GetFileAttributes(selected), c.expectedAttributes);
+    }
 }
 
 TEST_F(ResetFormTest, ActsOnTheTreeSelectedAtTheClick) {
