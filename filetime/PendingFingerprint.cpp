@@ -1,22 +1,14 @@
 #include "filetime/PendingFingerprint.h"
 
-#include "app/Stacking.h"
+#include "app/QuietWait.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QProgressDialog>
 #include <QPromise>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
 namespace morvane {
-
-namespace {
-// A wait this short passes without a window flashing up.
-constexpr int kQuietWaitMs = 300;
-} // namespace
 
 PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
     : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentReading>>& promise) {
@@ -44,35 +36,17 @@ bool PendingFingerprint::isFinished() const {
 }
 
 bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
-    if (future_.isFinished()) {
-        return true;
-    }
-    QEventLoop loop;
-    QFutureWatcher<std::optional<ContentReading>> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future_);
-
-    // First a quiet moment: the window keeps painting, clicks and keys wait until it is over.
-    QTimer quiet;
-    quiet.setSingleShot(true);
-    QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
-    quiet.start(kQuietWaitMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (future_.isFinished()) {
-        return true;
-    }
-
-    QProgressDialog progress(label, QStringLiteral("Annuleren"), 0, 0, parent);
-    progress.setWindowTitle(QStringLiteral("Morvane"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-    KeepInFrontOfOwnWindows(&progress);
-    progress.show();
-    loop.exec();
-    return future_.isFinished() && !progress.wasCanceled();
+    return AwaitQuietly([this] { return future_.isFinished(); },
+                        [&](const std::function<void()>& stop) {
+                            auto progress =
+                                std::make_unique<QProgressDialog>(label, QStringLiteral("Annuleren"), 0, 0, parent);
+                            progress->setWindowTitle(QStringLiteral("Morvane"));
+                            progress->setMinimumDuration(0);
+                            progress->setAutoClose(false);
+                            progress->setAutoReset(false);
+                            QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), stop);
+                            return progress;
+                        });
 }
 
 std::optional<ContentReading> PendingFingerprint::result() const {
