@@ -3,40 +3,70 @@
 #include "app/QuietWait.h"
 
 #include <QProgressDialog>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace morvane {
 
+struct PendingFingerprint::Shared {
+    std::atomic<bool> stop = false;
+    std::atomic<bool> finished = false;
+    // Written by the reading's thread before `finished`; read only after it.
+    std::optional<ContentReading> result;
+};
+
 PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
-    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentReading>>& promise) {
-          promise.addResult(reader(path, [&promise] { return !promise.isCanceled(); }));
-      })) {}
+    : file_(path), shared_(std::make_shared<Shared>()) {
+    // The thread owns all it touches, and is detached: no pool tracks it, so nothing waits for it at
+    // exit, and it uses no static object it could outlive.
+    auto read = [shared = shared_, reader, path] {
+        try {
+            shared->result = reader(path, [&shared] { return !shared->stop.load(std::memory_order_relaxed); });
+        } catch (...) {
+            // A reading that failed in any way gives no fingerprint, as a file that cannot be read.
+            shared->result.reset();
+        }
+        shared->finished.store(true, std::memory_order_release);
+    };
+    try {
+        std::thread(std::move(read)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the contents stay unknown, as those of a file that cannot be read.
+        shared_->finished.store(true, std::memory_order_release);
+    }
+}
 
 PendingFingerprint::~PendingFingerprint() {
-    future_.cancel();
+    Stop();
 }
 
 PendingFingerprint::PendingFingerprint(PendingFingerprint&& other) noexcept
-    : file_(std::move(other.file_)), future_(std::exchange(other.future_, {})) {}
+    : file_(std::move(other.file_)), shared_(std::move(other.shared_)) {}
 
 PendingFingerprint& PendingFingerprint::operator=(PendingFingerprint&& other) noexcept {
     if (this != &other) {
-        future_.cancel();
+        Stop();
         file_ = std::move(other.file_);
-        future_ = std::exchange(other.future_, {});
+        shared_ = std::move(other.shared_);
     }
     return *this;
 }
 
+void PendingFingerprint::Stop() {
+    if (shared_) {
+        shared_->stop.store(true, std::memory_order_relaxed);
+    }
+}
+
 bool PendingFingerprint::isFinished() const {
-    return future_.isFinished();
+    return !shared_ || shared_->finished.load(std::memory_order_acquire);
 }
 
 bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
-    return AwaitQuietly([this] { return future_.isFinished(); },
+    return AwaitQuietly([this] { return isFinished(); },
                         [&](const std::function<void()>& stop) {
                             auto progress =
                                 std::make_unique<QProgressDialog>(label, QStringLiteral("Annuleren"), 0, 0, parent);
@@ -50,10 +80,10 @@ bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
 }
 
 std::optional<ContentReading> PendingFingerprint::result() const {
-    if (!future_.isFinished() || future_.isCanceled() || future_.resultCount() == 0) {
+    if (!isFinished() || !shared_) {
         return std::nullopt;
     }
-    return future_.result();
+    return shared_->result;
 }
 
 } // namespace morvane

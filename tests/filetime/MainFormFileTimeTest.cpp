@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -443,29 +444,34 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsThatCannotBeReadGoesAheadAs
 }
 
 // Reads at once but holds every result back until released (or told to stop), as a large tree on
-// a slow disk would take its time.
+// a slow disk would take its time. Its readings share what they use: one told to stop may still be
+// running when the test has ended.
 class HeldReader {
 public:
-    ContentReader Reader() {
-        return [this](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentReading> {
-            const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
-            ++reads_;
-            while (!released_) {
-                if (!keepReading()) {
-                    return std::nullopt;
+    ContentReader Reader() const {
+        return
+            [state = state_](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentReading> {
+                const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
+                ++state->reads;
+                while (!state->released) {
+                    if (!keepReading()) {
+                        return std::nullopt;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return read;
-        };
+                return read;
+            };
     }
-    void Release() { released_ = true; }
+    void Release() { state_->released = true; }
     // How many readings have read their file (and may still be held).
-    int reads() const { return reads_; }
+    int reads() const { return state_->reads; }
 
 private:
-    std::atomic<bool> released_ = false;
-    std::atomic<int> reads_ = 0;
+    struct State {
+        std::atomic<bool> released = false;
+        std::atomic<int> reads = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 QProgressDialog* ShownProgress() {
@@ -561,9 +567,10 @@ TEST_F(MainFormFileTimeTest, AnEditSavedWhileTheContentsAreReadIsNeverHidden) {
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
         TMainForm& f = StartOn(tree);
         const MainControls ui(f);
-        std::atomic<int> readings = 0;
-        f.setContentReader([&c, &readings](const std::string& path, const KeepReading& keepReading) {
-            const bool here = ++readings == c.reading;
+        // By value: a reading may outlive the case.
+        f.setContentReader([c, readings = std::make_shared<std::atomic<int>>(0)](const std::string& path,
+                                                                                 const KeepReading& keepReading) {
+            const bool here = ++*readings == c.reading;
             if (here && c.when == When::BeforeReading) {
                 SaveEditAt(path, c.offset);
             }
