@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "QtTranslations.h"
 #include "SingleInstance.h"
+#include "app/Version.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,7 +74,7 @@ int RunMorvane(int argc, char** argv) {
     QApplication app(argc, argv);
     UseDesignFonts();
     QApplication::setApplicationName(QStringLiteral("Morvane"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(MORVANE_VERSION));
     InstallDutchQtTranslations();
 
     SingleInstance instance(SingleInstanceName(QApplication::applicationFilePath()));

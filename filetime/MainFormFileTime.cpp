@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
 #include "app/ShownText.h"
+#include "app/Version.h"
 #include "filetime/DateTexts.h"
 #include "filetime/FileDate.h"
 #include "filetime/RememberedTime.h"
@@ -45,7 +46,7 @@ QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString
 
 void TMainForm::RefreshTreeDate() {
     const QString name = ShownText(morvane::FileNamePart(CurrentTree));
-    setWindowTitle(QStringLiteral("Morvane 1.0 | ") + name);
+    setWindowTitle(QStringLiteral("Morvane " MORVANE_VERSION " | ") + name);
     QLabel* display = ui_->TimeDisplay;
     // A tree without a readable time leaves the time remembered before.
     if (const std::optional<morvane::RememberedTime> read = morvane::RememberedTime::Read(SelectedTree)) {

@@ -1,4 +1,5 @@
 #include "MainFormFileTimeFixture.h"
+#include "app/Version.h"
 #include "tests/support/Files.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
     TMainForm& f = StartOn(tree);
     const MainControls ui(f);
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
     EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
@@ -44,7 +45,7 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     const PackedFileDate atStart = f.rememberedTime().packed();
     SetWallMTime(tree, {2023, 11, 20, 8, 0, 1});
     ui.btnReopenStamboom->click();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  20-11-2023 08:00:00  "));
     EXPECT_NE(f.rememberedTime().packed(), atStart);
@@ -103,7 +104,7 @@ TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTh
     const MainControls ui(f);
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
     EXPECT_EQ(f.rememberedTime().packed(), 0);
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     // Nothing was ever remembered: the editors hold the earliest date there is.
     EXPECT_EQ(Editors(ui), (EditorValues{31, 12, 1899, 0, 0, 0, 0}));
     EXPECT_EQ(ui.Label11->text(), QStringLiteral("zondag 31 december 1899  00:00:00"));
@@ -351,7 +352,7 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAReadableTreeRestoresThatT
 
     ChangeFolder(MakeAldfaerFolder("ald2", c));
     EXPECT_EQ(MainControls(f).TimeDisplay->text(), QStringLiteral("  09-07-2022 14:20:10  "));
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | C.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | C.aldfaer"));
     SetWallMTime(c, {2025, 1, 2, 3, 4, 5});
 
     MainControls(f).btnReset->click();

@@ -2,6 +2,7 @@
 // unchanged, and the result is the shell's own code, a success for what exists and a failure for a
 // folder that does not.
 
+#include "app/Version.h"
 #include "shell/ShellOpen.h"
 #include "tests/app/OpenRecorder.h"
 
@@ -36,7 +37,7 @@ TEST(ShellOpenWin32, HandsEachTargetUnchangedToTheShell) {
         accented,
         accented + QLatin1Char('\\'),
         QStringLiteral("https://www.aldfaer.net/"),
-        QStringLiteral("mailto:iemand@example.org?subject=Morvane%201.0"),
+        QStringLiteral("mailto:iemand@example.org?subject=Morvane%20" MORVANE_VERSION),
     };
     OpenRecorder opener;
     for (const QString& target : targets) {

@@ -1,5 +1,6 @@
 #include "windows/AboutForm.h"
 
+#include "app/Version.h"
 #include "tests/app/UrlRecorder.h"
 #include "windows/Links.h"
 
@@ -117,10 +118,10 @@ TEST(AboutForm, ButtonsOpenTheirLinks) {
         QTest::mouseClick(Button(about, c.button), Qt::LeftButton);
         EXPECT_EQ(urls.Encoded(), QStringList{c.expected});
     }
-    // The contact link starts a mail with the subject "Morvane 1.0".
+    // The contact link starts a mail with the subject "Morvane <version>".
     const QString contact = QString::fromUtf8(morvane::links::kContact);
     EXPECT_TRUE(contact.startsWith(QStringLiteral("mailto:")));
-    EXPECT_TRUE(contact.endsWith(QStringLiteral("?subject=Morvane%201.0")));
+    EXPECT_TRUE(contact.endsWith(QStringLiteral("?subject=Morvane%20" MORVANE_VERSION)));
 }
 
 } // namespace
