@@ -2,7 +2,7 @@
 ; %LOCALAPPDATA%\Programs\Morvane, with a Start-menu shortcut, an entry in the installed programs and
 ; an uninstaller. Dutch throughout; /S installs (and the uninstaller removes) without a window.
 ;
-;   makensis -DVERSION=1.0 -DDIST=<packed folder> -DFILES=<list.nsh> -DOUTFILE=<setup.exe> morvane.nsi
+;   makensis -DVERSION=<version> -DDIST=<packed folder> -DFILES=<list.nsh> -DOUTFILE=<setup.exe> morvane.nsi
 ;
 ; DIST is the folder that holds Morvane.exe with what it loads. FILES defines the macro
 ; MORVANE_REMOVE_FILES: a Delete line for each file of DIST and an RMDir line for each of its folders,

@@ -73,10 +73,10 @@ start_openbox "$work/openbox" /dev/null
 env "${dutch[@]}" "$wine" "$program" >"$work/morvane.log" 2>&1 </dev/null &
 disown # ended with the prefix's other programs at the end
 for _ in $(seq 150); do
-    xdotool search --onlyvisible --name '^Morvane 1.0' >/dev/null 2>&1 && break
+    xdotool search --onlyvisible --name '^Morvane [0-9]' >/dev/null 2>&1 && break
     sleep 0.2
 done
-window=$(xdotool search --onlyvisible --name '^Morvane 1.0' | head -n 1) || {
+window=$(xdotool search --onlyvisible --name '^Morvane [0-9]' | head -n 1) || {
     echo "screenshot-windows-build: the main window did not appear" >&2
     cat "$work/morvane.log" >&2
     exit 1

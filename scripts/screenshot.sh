@@ -46,7 +46,7 @@ LANG=nl_NL.UTF-8 LC_ALL=nl_NL.UTF-8 QT_SCALE_FACTOR=$scale XDG_CONFIG_HOME="$sam
     TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" "$bin" >/dev/null 2>&1 &
 app_pid=$!
 for _ in $(seq 150); do
-    xdotool search --onlyvisible --name '^Morvane 1.0' >/dev/null 2>&1 && break
+    xdotool search --onlyvisible --name '^Morvane [0-9]' >/dev/null 2>&1 && break
     sleep 0.2
 done
 # The longest state's tree search runs once the window is up; the list is full when the count is.
@@ -54,7 +54,7 @@ sleep 1
 while xdotool search --onlyvisible --name '^Stambomen zoeken$' >/dev/null 2>&1; do
     sleep 0.2
 done
-window=$(xdotool search --onlyvisible --name '^Morvane 1.0' | head -n 1)
+window=$(xdotool search --onlyvisible --name '^Morvane [0-9]' | head -n 1)
 # The pointer out of the way, so that no control shows it hovering.
 xdotool mousemove 1279 1023
 sleep 0.5

@@ -136,14 +136,15 @@ echo "Built in $(elapsed)"
 # Read back from the program file: the icon group, the version details (the same as the project's
 # version) and the manifest that makes it aware of each monitor's scaling.
 version="$(sed -n 's/^project(Morvane VERSION \([0-9]*\)\.\([0-9]*\).*/\1.\2/p' "$root/CMakeLists.txt")"
-xmllint --noout "$root/packaging/morvane.manifest" # Windows refuses a program whose manifest is no XML
+xmllint --noout "$build/morvane/packaging/morvane.manifest" # Windows refuses a program whose manifest is no XML
 x86_64-w64-mingw32-windres -i "$program" -O rc -o "$build/Morvane.rc"
 missing=()
 for want in '14 /* RT_GROUP_ICON */' '/* Has 7 elements.  */' \
     '1 VERSIONINFO' " FILEVERSION ${version/./, }, 0, 0" " PRODUCTVERSION ${version/./, }, 0, 0" \
-    "VALUE \"ProductVersion\", \"$version\"" 'VALUE "ProductName", "Morvane"' \
+    "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" 'VALUE "ProductName", "Morvane"' \
     'VALUE "OriginalFilename", "Morvane.exe"' 'VALUE "Translation", 0x413, 1200' \
-    '1 24 /* RT_MANIFEST */' '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>'; do
+    '1 24 /* RT_MANIFEST */' "name=\"\"Morvane\"\" version=\"\"$version.0.0\"\"" \
+    '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>'; do
     grep -qF -- "$want" "$build/Morvane.rc" || missing+=("$want")
 done
 if ((${#missing[@]})); then

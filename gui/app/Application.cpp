@@ -1,10 +1,12 @@
 #include "Application.h"
 
 #include "QtTranslations.h"
+#include "SingleInstance.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/shared/ElidedLabel.h"
 #include "gui/shared/Fonts.h"
 #include "gui/shared/SingleInstance.h"
+#include "gui/shared/Version.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,7 +75,7 @@ int RunMorvane(int argc, char** argv) {
     QApplication app(argc, argv);
     UseDesignFonts();
     QApplication::setApplicationName(QStringLiteral("Morvane"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(MORVANE_VERSION));
     InstallDutchQtTranslations();
 
     SingleInstance instance(SingleInstanceName(QApplication::applicationFilePath()));

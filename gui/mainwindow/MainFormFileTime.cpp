@@ -7,6 +7,7 @@
 #include "gui/mainwindow/MainForm.h"
 #include "gui/shared/Dialogs.h"
 #include "gui/shared/ShownText.h"
+#include "gui/shared/Version.h"
 #include "ui_MainForm.h"
 
 #include <QStyleOptionGroupBox>
@@ -45,7 +46,7 @@ QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString
 
 void TMainForm::RefreshTreeDate() {
     const QString name = ShownText(morvane::FileNamePart(CurrentTree));
-    setWindowTitle(QStringLiteral("Morvane 1.0 | ") + name);
+    setWindowTitle(QStringLiteral("Morvane " MORVANE_VERSION " | ") + name);
     QLabel* display = ui_->TimeDisplay;
     // A tree without a readable time leaves the time remembered before.
     if (const std::optional<morvane::RememberedTime> read = morvane::RememberedTime::Read(SelectedTree)) {

@@ -1,85 +1,90 @@
 #include "gui/mainwindow/PendingFingerprint.h"
 
+#include "gui/shared/QuietWait.h"
 #include "gui/shared/Stacking.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QProgressDialog>
-#include <QPromise>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace morvane {
 
-namespace {
-// A wait this short passes without a window flashing up.
-constexpr int kQuietWaitMs = 300;
-} // namespace
+struct PendingFingerprint::Shared {
+    std::atomic<bool> stop = false;
+    std::atomic<bool> finished = false;
+    // Written by the reading's thread before `finished`; read only after it.
+    std::optional<ContentReading> result;
+};
 
 PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
-    : file_(path), future_(QtConcurrent::run([reader, path](QPromise<std::optional<ContentReading>>& promise) {
-          promise.addResult(reader(path, [&promise] { return !promise.isCanceled(); }));
-      })) {}
+    : file_(path), shared_(std::make_shared<Shared>()) {
+    // The thread owns all it touches, and is detached: no pool tracks it, so nothing waits for it at
+    // exit, and it uses no static object it could outlive.
+    auto read = [shared = shared_, reader, path] {
+        try {
+            shared->result = reader(path, [&shared] { return !shared->stop.load(std::memory_order_relaxed); });
+        } catch (...) {
+            // A reading that failed in any way gives no fingerprint, as a file that cannot be read.
+            shared->result.reset();
+        }
+        shared->finished.store(true, std::memory_order_release);
+    };
+    try {
+        std::thread(std::move(read)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the contents stay unknown, as those of a file that cannot be read.
+        shared_->finished.store(true, std::memory_order_release);
+    }
+}
 
 PendingFingerprint::~PendingFingerprint() {
-    future_.cancel();
+    Stop();
 }
 
 PendingFingerprint::PendingFingerprint(PendingFingerprint&& other) noexcept
-    : file_(std::move(other.file_)), future_(std::exchange(other.future_, {})) {}
+    : file_(std::move(other.file_)), shared_(std::move(other.shared_)) {}
 
 PendingFingerprint& PendingFingerprint::operator=(PendingFingerprint&& other) noexcept {
     if (this != &other) {
-        future_.cancel();
+        Stop();
         file_ = std::move(other.file_);
-        future_ = std::exchange(other.future_, {});
+        shared_ = std::move(other.shared_);
     }
     return *this;
 }
 
+void PendingFingerprint::Stop() {
+    if (shared_) {
+        shared_->stop.store(true, std::memory_order_relaxed);
+    }
+}
+
 bool PendingFingerprint::isFinished() const {
-    return future_.isFinished();
+    return !shared_ || shared_->finished.load(std::memory_order_acquire);
 }
 
 bool PendingFingerprint::Await(QWidget* parent, const QString& label) const {
-    if (future_.isFinished()) {
-        return true;
-    }
-    QEventLoop loop;
-    QFutureWatcher<std::optional<ContentReading>> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future_);
-
-    // First a quiet moment: the window keeps painting, clicks and keys wait until it is over.
-    QTimer quiet;
-    quiet.setSingleShot(true);
-    QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
-    quiet.start(kQuietWaitMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (future_.isFinished()) {
-        return true;
-    }
-
-    QProgressDialog progress(label, QStringLiteral("Annuleren"), 0, 0, parent);
-    progress.setWindowTitle(QStringLiteral("Morvane"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-    KeepInFrontOfOwnWindows(&progress);
-    progress.show();
-    loop.exec();
-    return future_.isFinished() && !progress.wasCanceled();
+    return AwaitQuietly([this] { return isFinished(); },
+                        [&](const std::function<void()>& stop) {
+                            auto progress =
+                                std::make_unique<QProgressDialog>(label, QStringLiteral("Annuleren"), 0, 0, parent);
+                            progress->setWindowTitle(QStringLiteral("Morvane"));
+                            progress->setMinimumDuration(0);
+                            progress->setAutoClose(false);
+                            progress->setAutoReset(false);
+                            QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), stop);
+                            return progress;
+                        });
 }
 
 std::optional<ContentReading> PendingFingerprint::result() const {
-    if (!future_.isFinished() || future_.isCanceled() || future_.resultCount() == 0) {
+    if (!isFinished() || !shared_) {
         return std::nullopt;
     }
-    return future_.result();
+    return shared_->result;
 }
 
 } // namespace morvane

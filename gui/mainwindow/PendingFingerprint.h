@@ -5,10 +5,10 @@
 
 #include "core/filetime/Fingerprint.h"
 
-#include <QFuture>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,14 +16,18 @@ class QWidget;
 
 namespace morvane {
 
-// What reads a file's contents into a fingerprint; FingerprintFile, or a stand-in in tests.
+// What reads a file's contents into a fingerprint; FingerprintFile, or a stand-in in tests. The
+// reading's thread keeps a copy of it that may run on after everything else has ended (a read that
+// hangs on a dead share returns late or never), so it must own whatever it uses: capture by value or
+// by shared ownership, never a reference.
 using ContentReader = std::function<std::optional<ContentReading>(const std::string&, const KeepReading&)>;
 
 class PendingFingerprint {
 public:
     // Nothing started: the fingerprint is unknown, and waiting for it ends at once.
     PendingFingerprint() = default;
-    // Starts reading `path` on the global thread pool.
+    // Starts reading `path` on a thread of its own, which owns a copy of `reader` and of `path`. The
+    // program never waits for that thread: one still reading at exit ends with the process.
     PendingFingerprint(const ContentReader& reader, const std::string& path);
     // The reading, if still going, is told to stop; nobody waits for it.
     ~PendingFingerprint();
@@ -44,8 +48,13 @@ public:
     std::optional<ContentReading> result() const;
 
 private:
+    // What the reading's thread and this object share; the thread keeps it alive as long as it runs.
+    struct Shared;
+
+    void Stop();
+
     std::string file_;
-    QFuture<std::optional<ContentReading>> future_;
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace morvane

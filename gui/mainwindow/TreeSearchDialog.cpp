@@ -1,6 +1,7 @@
 #include "gui/mainwindow/TreeSearchDialog.h"
 
 #include "core/trees/FindTreeFiles.h"
+#include "gui/shared/QuietWait.h"
 #include "gui/shared/Scaling.h"
 #include "gui/shared/Stacking.h"
 #include "ui_TreeSearchDialog.h"
@@ -72,29 +73,24 @@ void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, co
     options.onEntry = g_entryHook;
     auto done = std::async(std::launch::async, [&] { FindTreeFiles(found, folder, "*.ald*", options); });
 
-    if (done.wait_for(std::chrono::milliseconds(kSearchDialogDelayMs)) != std::future_status::ready) {
-        TreeSearchDialog dialog(parent);
-        QTimer poll;
-        auto refresh = [&] {
-            if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-                dialog.accept();
-                return;
-            }
-            const std::lock_guard lock(progress.mutex);
-            dialog.showProgress(progress.found, QString::fromStdString(progress.folder));
-        };
-        QObject::connect(&poll, &QTimer::timeout, &dialog, refresh);
-        QObject::connect(&dialog, &TreeSearchDialog::stopRequested, &dialog, [&] {
-            progress.stop = true;
-            dialog.accept();
-        });
-        refresh();
-        poll.start(100);
-        if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            KeepInFrontOfOwnWindows(&dialog);
-            dialog.exec();
-        }
-    }
+    AwaitQuietly([&done] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                 [&](const std::function<void()>& stop) {
+                     auto dialog = std::make_unique<TreeSearchDialog>(parent);
+                     TreeSearchDialog* shown = dialog.get();
+                     auto refresh = [shown, &progress] {
+                         const std::lock_guard lock(progress.mutex);
+                         shown->showProgress(progress.found, QString::fromStdString(progress.folder));
+                     };
+                     auto* poll = new QTimer(shown);
+                     QObject::connect(poll, &QTimer::timeout, shown, refresh);
+                     QObject::connect(shown, &TreeSearchDialog::stopRequested, shown, [&progress, stop] {
+                         progress.stop = true;
+                         stop();
+                     });
+                     refresh();
+                     poll->start(100);
+                     return dialog;
+                 });
     done.get();
     list.insert(list.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the tree search on a worker thread. A search that takes longer than about 300 ms gets a
-// modal progress dialog with the count so far, the folder being searched and a "Stoppen" button;
+// Runs the tree search on a worker thread. A search that takes longer than a quiet moment (gui/shared/QuietWait)
+// gets a modal progress dialog with the count so far, the folder being searched and a "Stoppen" button;
 // stopping keeps what was found so far, in order.
 
 #include <QDialog>
@@ -19,9 +19,6 @@ namespace morvane {
 
 // Appends the trees below `folder` to `list`, as FindTreeFiles does.
 void SearchTreesWithProgress(QWidget* parent, std::vector<std::string>& list, const std::string& folder);
-
-// How long a search may run before the dialog appears.
-constexpr int kSearchDialogDelayMs = 300;
 
 // Test seams: called on the searching thread before each folder is searched, and for each entry
 // a folder lists.

@@ -3,9 +3,10 @@
 #include "gui/shared/ImageList.h"
 #include "gui/shared/Scaling.h"
 #include "gui/shared/ShellOpen.h"
-#include "ui_AboutForm.h"
+#include "gui/shared/Version.h"
 #include "gui/windows/Credits.h"
 #include "gui/windows/Links.h"
+#include "ui_AboutForm.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -96,10 +97,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
 TAboutForm::~TAboutForm() = default;
 
 void TAboutForm::FormActivate() {
-    ui_->BCLabel1->setText(QStringLiteral("Morvane 1.0"));
+    ui_->BCLabel1->setText(QStringLiteral("Morvane " MORVANE_VERSION));
     // The colons stand in one column, the 14th character.
     ui_->Label1->setText(QStringLiteral("programmanaam: Morvane"));
-    ui_->Label2->setText(QStringLiteral("       versie: 1.0"));
+    ui_->Label2->setText(QStringLiteral("       versie: " MORVANE_VERSION));
     ui_->Label3->setText(QStringLiteral("    copyright: 2026, de makers van Morvane"));
     ui_->Label17->setText(morvane::credits::ToolsLine());
     ui_->cyPageControl1->setCurrentIndex(0);

@@ -1,4 +1,5 @@
 #include "MainFormFileTimeFixture.h"
+#include "gui/shared/Version.h"
 #include "tests/support/Files.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,7 +34,7 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
     TMainForm& f = StartOn(tree);
     const MainControls ui(f);
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
     EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
@@ -43,7 +45,7 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     const PackedFileDate atStart = f.rememberedTime().packed();
     SetWallMTime(tree, {2023, 11, 20, 8, 0, 1});
     ui.btnReopenStamboom->click();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  20-11-2023 08:00:00  "));
     EXPECT_NE(f.rememberedTime().packed(), atStart);
@@ -102,7 +104,7 @@ TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTh
     const MainControls ui(f);
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
     EXPECT_EQ(f.rememberedTime().packed(), 0);
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     // Nothing was ever remembered: the editors hold the earliest date there is.
     EXPECT_EQ(Editors(ui), (EditorValues{31, 12, 1899, 0, 0, 0, 0}));
     EXPECT_EQ(ui.Label11->text(), QStringLiteral("zondag 31 december 1899  00:00:00"));
@@ -350,7 +352,7 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAReadableTreeRestoresThatT
 
     ChangeFolder(MakeAldfaerFolder("ald2", c));
     EXPECT_EQ(MainControls(f).TimeDisplay->text(), QStringLiteral("  09-07-2022 14:20:10  "));
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | C.aldfaer"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | C.aldfaer"));
     SetWallMTime(c, {2025, 1, 2, 3, 4, 5});
 
     MainControls(f).btnReset->click();
@@ -443,29 +445,34 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsThatCannotBeReadGoesAheadAs
 }
 
 // Reads at once but holds every result back until released (or told to stop), as a large tree on
-// a slow disk would take its time.
+// a slow disk would take its time. Its readings share what they use: one told to stop may still be
+// running when the test has ended.
 class HeldReader {
 public:
-    ContentReader Reader() {
-        return [this](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentReading> {
-            const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
-            ++reads_;
-            while (!released_) {
-                if (!keepReading()) {
-                    return std::nullopt;
+    ContentReader Reader() const {
+        return
+            [state = state_](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentReading> {
+                const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
+                ++state->reads;
+                while (!state->released) {
+                    if (!keepReading()) {
+                        return std::nullopt;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return read;
-        };
+                return read;
+            };
     }
-    void Release() { released_ = true; }
+    void Release() { state_->released = true; }
     // How many readings have read their file (and may still be held).
-    int reads() const { return reads_; }
+    int reads() const { return state_->reads; }
 
 private:
-    std::atomic<bool> released_ = false;
-    std::atomic<int> reads_ = 0;
+    struct State {
+        std::atomic<bool> released = false;
+        std::atomic<int> reads = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 QProgressDialog* ShownProgress() {
@@ -561,9 +568,10 @@ TEST_F(MainFormFileTimeTest, AnEditSavedWhileTheContentsAreReadIsNeverHidden) {
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
         TMainForm& f = StartOn(tree);
         const MainControls ui(f);
-        std::atomic<int> readings = 0;
-        f.setContentReader([&c, &readings](const std::string& path, const KeepReading& keepReading) {
-            const bool here = ++readings == c.reading;
+        // By value: a reading may outlive the case.
+        f.setContentReader([c, readings = std::make_shared<std::atomic<int>>(0)](const std::string& path,
+                                                                                 const KeepReading& keepReading) {
+            const bool here = ++*readings == c.reading;
             if (here && c.when == When::BeforeReading) {
                 SaveEditAt(path, c.offset);
             }

@@ -6,6 +6,7 @@
 
 #include "gui/shared/ElidedLabel.h"
 #include "gui/shared/Scaling.h"
+#include "gui/shared/Version.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>
@@ -180,7 +181,7 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
     ui.cbStambomen->setCurrentIndex(chosen);
     emit ui.cbStambomen->activated(chosen);
     ASSERT_TRUE(ui.Label1->isEnabled());
-    ASSERT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | ") + QString::fromStdString(longName));
+    ASSERT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | ") + QString::fromStdString(longName));
     // Both path labels are too short for their path here: what they show is elided, what they hold is not.
     for (const ElidedLabel* label :
          {qobject_cast<ElidedLabel*>(ui.Label1), qobject_cast<ElidedLabel*>(ui.stLastDatabaseName)}) {

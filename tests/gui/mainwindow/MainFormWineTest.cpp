@@ -6,6 +6,7 @@
 
 #include "core/trees/FindTreeFiles.h"
 #include "gui/mainwindow/TreeSearchDialog.h"
+#include "gui/shared/Version.h"
 #include "tests/support/ScopedCwd.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TimeZone.h"
@@ -68,7 +69,7 @@ TEST_F(WineTest, FirstStartFindsAldfaerInThePrefixAndResetsTheRealTree) {
     EXPECT_EQ(ui.edAldMap->text(), Q(aldfaer));
     EXPECT_EQ(f.currentTree(), familie);
     EXPECT_EQ(ui.stLastDatabaseName->text(), Q(familie));
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Familie.aldf"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Familie.aldf"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 14:30:12  "));
     EXPECT_EQ(Entries(), QStringList{Q(oud)});
 

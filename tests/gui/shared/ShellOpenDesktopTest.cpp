@@ -1,6 +1,7 @@
 // The desktop's opener (POSIX) takes every target as one URL: paths as file URLs, addresses as they are.
 
 #include "gui/shared/ShellOpen.h"
+#include "gui/shared/Version.h"
 #include "tests/gui/support/UrlRecorder.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScopedCwd.h"
@@ -43,8 +44,8 @@ TEST(ShellOpen, HandsEachTargetOverAsOneUrl) {
         {accented, QUrl::fromLocalFile(accented)},
         {accented + QLatin1Char('/'), QUrl::fromLocalFile(accented + QLatin1Char('/'))},
         {QStringLiteral("https://www.aldfaer.net/"), QUrl(QStringLiteral("https://www.aldfaer.net/"))},
-        {QStringLiteral("mailto:iemand@example.org?subject=Morvane%201.0"),
-         QUrl(QStringLiteral("mailto:iemand@example.org?subject=Morvane%201.0"))},
+        {QStringLiteral("mailto:iemand@example.org?subject=Morvane%20" MORVANE_VERSION),
+         QUrl(QStringLiteral("mailto:iemand@example.org?subject=Morvane%20" MORVANE_VERSION))},
         // A Windows drive path is a name like any other here, not a scheme.
         {QStringLiteral("C:\\Aldfaer"), QUrl::fromLocalFile(QDir::current().absoluteFilePath("C:\\Aldfaer"))},
     };
@@ -56,8 +57,8 @@ TEST(ShellOpen, HandsEachTargetOverAsOneUrl) {
         ASSERT_EQ(opener.urls.size(), 1);
         EXPECT_EQ(opener.urls[0], c.expected);
     }
-    // The mail program gets the subject "Morvane 1.0".
-    EXPECT_EQ(QUrl(cases[4].expected).query(QUrl::FullyDecoded), QStringLiteral("subject=Morvane 1.0"));
+    // The mail program gets the subject "Morvane <version>".
+    EXPECT_EQ(QUrl(cases[4].expected).query(QUrl::FullyDecoded), QStringLiteral("subject=Morvane " MORVANE_VERSION));
     // Nothing of the name was run.
     EXPECT_FALSE(QFile::exists(Q(temp / "x")));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("x"))));

@@ -3,6 +3,7 @@
 // folder that does not.
 
 #include "gui/shared/ShellOpen.h"
+#include "gui/shared/Version.h"
 #include "tests/gui/support/OpenRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,7 +33,7 @@ TEST(ShellOpenWin32, HandsEachTargetUnchangedToTheShell) {
         accented,
         accented + QLatin1Char('\\'),
         QStringLiteral("https://www.aldfaer.net/"),
-        QStringLiteral("mailto:iemand@example.org?subject=Morvane%201.0"),
+        QStringLiteral("mailto:iemand@example.org?subject=Morvane%20" MORVANE_VERSION),
     };
     OpenRecorder opener;
     for (const QString& target : targets) {
