@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "QtTranslations.h"
-#include "SingleInstance.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/shared/ElidedLabel.h"
 #include "gui/shared/Fonts.h"

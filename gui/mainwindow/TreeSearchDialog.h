@@ -1,8 +1,8 @@
 #pragma once
 
-// Runs the tree search on a worker thread. A search that takes longer than a quiet moment (gui/shared/QuietWait)
-// gets a modal progress dialog with the count so far, the folder being searched and a "Stoppen" button;
-// stopping keeps what was found so far, in order.
+// Runs the tree search on a worker thread. A search that takes longer than a quiet moment
+// (gui/shared/QuietWait) gets a modal progress dialog with the count so far, the folder being
+// searched and a "Stoppen" button; stopping keeps what was found so far, in order.
 
 #include <QDialog>
 
