@@ -4,7 +4,6 @@
 
 #include "Placement.h"
 #include "Stacking.h"
-#include "platform/Platform.h"
 #include "shell/ShellOpen.h"
 #include "ui_MainForm.h"
 #include "windows/AboutForm.h"
@@ -17,16 +16,14 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace platform = morvane::platform;
-
 void TMainForm::CreateCompanions() {
     HelpForm = new THelpForm(ConfigFile, this);
     AdresForm = new TAdresForm(this);
-    ResetForm = new TResetForm([this] { return SelectedTree; }, this);
+    ResetForm = new TResetForm([this] { return session_.selectedTree(); }, this);
 
     connect(ui_->mnOpenConfigFolder, &QAction::triggered, this, [this] { OpenFolder(ConfigDir); });
-    connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(AldfaerMap); });
-    connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(TreeFolder); });
+    connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(session_.aldfaerFolder()); });
+    connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(session_.treeFolder()); });
     connect(ui_->MenuItem1, &QAction::triggered, this, &TMainForm::myHelp);
     connect(ui_->MenuItem2, &QAction::triggered, this, &TMainForm::About);
 }
@@ -100,9 +97,7 @@ void TMainForm::ResetAttr() {
 }
 
 void TMainForm::OfferReadOnlyRecovery() {
-    const std::uint32_t attributes = platform::GetFileAttributes(SelectedTree);
-    if (attributes != platform::kInvalidAttributes && (attributes & platform::kReadOnly) != 0 &&
-        (attributes & platform::kDirectory) == 0) {
+    if (session_.SelectedTreeIsReadOnly()) {
         ResetAttr();
     }
 }

@@ -40,13 +40,13 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     EXPECT_TRUE(messages.empty());
 
     // The reopen command reads the tree's present time and remembers it anew.
-    const PackedFileDate atStart = f.rememberedTime().packed();
+    const PackedFileDate atStart = f.session().rememberedTime().packed();
     SetWallMTime(tree, {2023, 11, 20, 8, 0, 1});
     ui.btnReopenStamboom->click();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  20-11-2023 08:00:00  "));
-    EXPECT_NE(f.rememberedTime().packed(), atStart);
+    EXPECT_NE(f.session().rememberedTime().packed(), atStart);
     EXPECT_EQ(Editors(ui), (EditorValues{20, 11, 2023, 8, 0, 0, 0}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTh
     TMainForm& f = StartOn(tree);
     const MainControls ui(f);
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
-    EXPECT_EQ(f.rememberedTime().packed(), 0);
+    EXPECT_EQ(f.session().rememberedTime().packed(), 0);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane 1.0 | Jansen.aldfaer"));
     // Nothing was ever remembered: the editors hold the earliest date there is.
     EXPECT_EQ(Editors(ui), (EditorValues{31, 12, 1899, 0, 0, 0, 0}));
@@ -126,7 +126,7 @@ TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
 
     ui.cbStambomen->setCurrentIndex(1);
     emit ui.cbStambomen->activated(1);
-    EXPECT_FALSE(form->resetEnabled());
+    EXPECT_FALSE(form->session().resetEnabled());
     EXPECT_TRUE(WaitFor([&] { return !ui.btnReset->isEnabled(); }));
 
     ui.btnReopenStamboom->click();
@@ -247,7 +247,7 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
         ui.btnReopenStamboom->click();
         const struct timespec before = MTime(tree);
-        const PackedFileDate remembered = f.rememberedTime().packed();
+        const PackedFileDate remembered = f.session().rememberedTime().packed();
         SetEditors(ui, c.entered);
 
         ui.btnSet->click();
@@ -263,7 +263,7 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
         }
         // Nothing is read again until a refresh.
         EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-        EXPECT_EQ(f.rememberedTime().packed(), remembered);
+        EXPECT_EQ(f.session().rememberedTime().packed(), remembered);
 
         ui.btnReopenStamboom->click();
         EXPECT_EQ(ui.TimeDisplay->text(), QString::fromUtf8(c.reread));
@@ -317,14 +317,14 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAnUnreadableTreeTouchesNoF
         WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder(base + "/ald1", a) + "\r\n");
         messages.clear();
         TMainForm& f = Start();
-        const PackedFileDate rememberedA = f.rememberedTime().packed();
+        const PackedFileDate rememberedA = f.session().rememberedTime().packed();
         ASSERT_GT(rememberedA, 0);
         const struct timespec aBefore = MTime(a);
         const struct timespec bBefore = MTime(b);
 
         ChangeFolder(MakeAldfaerFolder(base + "/ald2", b));
         EXPECT_EQ(MainControls(f).TimeDisplay->text(), kNoDate);
-        EXPECT_EQ(f.rememberedTime().packed(), rememberedA);
+        EXPECT_EQ(f.session().rememberedTime().packed(), rememberedA);
         EXPECT_EQ(MainControls(f).stLastDatabaseName->text().toStdString(), b);
 
         MainControls(f).btnReset->click();
@@ -401,7 +401,7 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsAsksAndNeeWritesNothing) {
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
         TMainForm& f = StartOn(tree);
         const MainControls ui(f);
-        ASSERT_TRUE(WaitFor([&f] { return f.rememberedContent().isFinished(); }));
+        ASSERT_TRUE(WaitFor([&f] { return f.session().RememberedContentReady(); }));
         EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
         const struct timespec edited = MTime(tree);
         questions.clear();
