@@ -50,50 +50,78 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     EXPECT_EQ(Editors(ui), (EditorValues{20, 11, 2023, 8, 0, 0, 0}));
 }
 
-TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAnOutsideChange) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    TMainForm& f = StartOn(tree);
-    const MainControls ui(f);
-    SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
-    SetEditors(ui, {2001, 1, 1, 1, 1, 1});
+// The time moved from outside or by "Pas datum aan": the reset puts the remembered time back at its
+// even second, asks nothing (only the time changed) and shows it again.
+TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAChange) {
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "moved by Pas datum aan" : "moved from outside");
+        const std::string tree = MakeFile(byHand ? "hand/Jansen.aldfaer" : "outside/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        if (byHand) {
+            SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+            ui.btnSet->click();
+            ASSERT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
+        } else {
+            SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
+        }
+        SetEditors(ui, {2001, 1, 1, 1, 1, 1});
 
-    ui.btnReset->click();
-    EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(questions.empty()) << "only the time changed";
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
-    EXPECT_EQ(MTime(tree).tv_nsec, 0);
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-    EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
+        ui.btnReset->click();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(questions.empty()) << "only the time changed";
+        EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        EXPECT_EQ(MTime(tree).tv_nsec, 0);
+        EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
+        Finish();
+    }
 }
 
-TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
-    TMainForm& f = StartOn(tree);
-    const MainControls ui(f);
-    SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
-    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
-    const struct timespec before = MTime(tree);
-    SetEditors(ui, {2001, 1, 1, 1, 1, 1});
+// The reset and "Pas datum aan" on a read-only tree: refused with one message, nothing written, the
+// display and the editors as they were. The recovery dialog is offered once the message is answered;
+// clearing the attribute there lets the same command through.
+TEST_F(MainFormFileTimeTest, AReadOnlyTreeRefusesTheResetAndTheApplyAndOffersRecovery) {
+    const struct {
+        const char* name;
+        QPushButton* MainControls::*button;
+        // What the command writes once the attribute is cleared: the remembered time, or the editors'.
+        Wall written;
+    } cases[] = {
+        {"reset", &MainControls::btnReset, {2024, 3, 5, 10, 15, 32}},
+        {"apply", &MainControls::btnSet, {2001, 1, 1, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const std::string tree = MakeFile(std::string(c.name) + "/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
+        ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
+        const struct timespec before = MTime(tree);
+        SetEditors(ui, {2001, 1, 1, 1, 1, 1});
 
-    ui.btnReset->click();
-    ExpectOneFileDateError();
-    EXPECT_TRUE(SameMTime(MTime(tree), before));
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-    EXPECT_EQ(Editors(ui), (EditorValues{1, 1, 2001, 1, 1, 1, 0}));
+        (ui.*c.button)->click();
+        ExpectOneFileDateError();
+        EXPECT_TRUE(SameMTime(MTime(tree), before));
+        EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(Editors(ui), (EditorValues{1, 1, 2001, 1, 1, 1, 0}));
 
-    // Offered once the message is answered; clearing the attribute lets the next reset through.
-    ASSERT_TRUE(RecoveryOffered());
-    const auto* dialog = f.findChild<TResetForm*>();
-    EXPECT_EQ(dialog->frameGeometry().topLeft(),
-              QPoint(f.frameGeometry().x() + f.frameGeometry().width() + 2, f.frameGeometry().y()));
-    dialog->findChild<QPushButton*>(QStringLiteral("btnResetReadOnly"))->click();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].text, QStringLiteral("gelukt"));
-    ui.btnReset->click();
-    EXPECT_EQ(messages.size(), 2u);
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        ASSERT_TRUE(RecoveryOffered());
+        const auto* dialog = f.findChild<TResetForm*>();
+        EXPECT_EQ(dialog->frameGeometry().topLeft(),
+                  QPoint(f.frameGeometry().x() + f.frameGeometry().width() + 2, f.frameGeometry().y()));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnResetReadOnly"))->click();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].text, QStringLiteral("gelukt"));
+        (ui.*c.button)->click();
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_EQ(WallMTime(tree), c.written);
+        Finish();
+    }
 }
 
 TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTheReset) {
@@ -268,33 +296,6 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
         ui.btnReopenStamboom->click();
         EXPECT_EQ(ui.TimeDisplay->text(), QString::fromUtf8(c.reread));
     }
-}
-
-TEST_F(MainFormFileTimeTest, ResetUndoesAManualChange) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    const MainControls ui(StartOn(tree));
-    SetEditors(ui, {2024, 12, 5, 23, 55, 55});
-    ui.btnSet->click();
-    ASSERT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
-
-    ui.btnReset->click();
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-}
-
-TEST_F(MainFormFileTimeTest, ApplyingToAReadOnlyTreeIsRefused) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    const MainControls ui(StartOn(tree));
-    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
-    const struct timespec before = MTime(tree);
-    SetEditors(ui, {2024, 12, 5, 23, 55, 55});
-    ui.btnSet->click();
-    ExpectOneFileDateError();
-    EXPECT_TRUE(SameMTime(MTime(tree), before));
-    EXPECT_TRUE(RecoveryOffered());
 }
 
 // After a change of folder the remembered time may belong to the previous tree; the reset must not
