@@ -19,14 +19,6 @@
 namespace morvane::test {
 namespace {
 
-// Takes every write permission away: on Windows that sets the read-only attribute.
-void MakeReadOnly(const std::string& path) {
-    std::error_code error;
-    std::filesystem::permissions(ToFsPath(path), std::filesystem::perms(0444), std::filesystem::perm_options::replace,
-                                 error);
-    ASSERT_FALSE(error) << path << ": " << error.message();
-}
-
 TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     const std::string tree = MakeFile("stambomen/familie/Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);

@@ -12,14 +12,6 @@
 namespace morvane::test {
 namespace {
 
-// Takes every write permission away: on Windows that sets the read-only attribute.
-void MakeReadOnly(const std::string& path) {
-    std::error_code error;
-    std::filesystem::permissions(ToFsPath(path), std::filesystem::perms(0444), std::filesystem::perm_options::replace,
-                                 error);
-    ASSERT_FALSE(error) << path << ": " << error.message();
-}
-
 // An edit saved from outside: other contents of the same size, and the time the save gives.
 void EditTree(const std::string& tree, const Wall& savedAt) {
     WriteBytes(tree, "TREE");
