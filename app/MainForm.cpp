@@ -175,9 +175,9 @@ void TMainForm::FormCreate() {
     // A folder that fails leaves the empty folder, which is shown loaded all the same.
     const std::string stored = session_.aldfaerFolder();
     const morvane::FolderCheck check = session_.Open();
-    CheckAldfaerMap(check, stored);
+    ShowFolderCheck(check, stored);
     if (check == morvane::FolderCheck::NotAldfaer) {
-        LoadAldfaerFolder();
+        ShowLoadedFolder();
     }
     DateToEditors();
     ApplyView(CompactView);

@@ -69,8 +69,10 @@ private:
     void ReportSecondStart();
 
     // Aldfaer folder and last-used tree.
-    void CheckAldfaerMap(morvane::FolderCheck check, const std::string& folder);
-    void LoadAldfaerFolder();
+    // The outcome of the session's check of `folder`, as given.
+    void ShowFolderCheck(morvane::FolderCheck check, const std::string& folder);
+    // The last-used tree, the tree list and the time of the folder the session loaded.
+    void ShowLoadedFolder();
     void btnOpenDirClick();
     void CheckTypedFolder();
     void FormDropFiles(const QStringList& names);

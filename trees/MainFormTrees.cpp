@@ -39,12 +39,12 @@ void TMainForm::ShowLastUsedTree(const std::string& tree) {
     ui_->stLastDatabaseName->setText(ShownText(tree));
 }
 
-void TMainForm::CheckAldfaerMap(morvane::FolderCheck check, const std::string& folder) {
+void TMainForm::ShowFolderCheck(morvane::FolderCheck check, const std::string& folder) {
     // A folder that passed is shown as the session keeps it (a Windows path: the folder it names here).
     if (check == morvane::FolderCheck::Passed) {
         ShowFolderText(session_.aldfaerFolder());
         ui_->cbStambomen->setEnabled(true);
-        LoadAldfaerFolder();
+        ShowLoadedFolder();
         return;
     }
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
@@ -52,7 +52,7 @@ void TMainForm::CheckAldfaerMap(morvane::FolderCheck check, const std::string& f
     ShowFolderText(session_.lastGoodFolder());
 }
 
-void TMainForm::LoadAldfaerFolder() {
+void TMainForm::ShowLoadedFolder() {
     ShowLastUsedTree(session_.lastUsedTree());
     FillTreeList();
     RefreshTreeDate();
@@ -65,7 +65,7 @@ void TMainForm::btnOpenDirClick() {
         return;
     }
     const std::string folder = chosen->toStdString();
-    CheckAldfaerMap(session_.ChooseFolder(folder), folder);
+    ShowFolderCheck(session_.ChooseFolder(folder), folder);
     DateToEditors();
     ui_->Label1->setEnabled(false);
     ui_->Label1->setText(QStringLiteral("..."));
@@ -73,7 +73,7 @@ void TMainForm::btnOpenDirClick() {
 
 void TMainForm::CheckTypedFolder() {
     const std::string folder = FolderTyped();
-    CheckAldfaerMap(session_.ChooseFolder(folder), folder);
+    ShowFolderCheck(session_.ChooseFolder(folder), folder);
     DateToEditors();
     ui_->Label1->setEnabled(false);
     ui_->Label1->setText(QStringLiteral("..."));
@@ -84,7 +84,7 @@ void TMainForm::FormDropFiles(const QStringList& names) {
         return;
     }
     const std::string folder = names.constFirst().toStdString();
-    CheckAldfaerMap(session_.CheckFolder(folder), folder);
+    ShowFolderCheck(session_.CheckFolder(folder), folder);
     DateToEditors();
 }
 
