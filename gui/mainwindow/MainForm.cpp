@@ -167,25 +167,24 @@ void TMainForm::FormCreate() {
         storedTop = stored.y();
         // Already here, so that a message box of the start-up stands over where the window will be.
         morvane::MoveToStoredPosition(this, storedLeft, storedTop);
-        storedAldfaerMap_ = ini.FindValue("Options", "cAldfaerMap");
-        AldfaerMap = storedAldfaerMap_.value_or("C:\\Aldfaer");
+        session_.ReadSettings(ini);
         ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
         ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
         CompactView = ini.ReadBool("Options", "GrKl", false);
         ui_->mnExactReset->setChecked(ini.ReadBool("Options", "ExactReset", false));
     }
 
-    // A folder that passes is loaded by the check; one that fails leaves the empty folder, which is
-    // loaded all the same (no last-used tree, the root as tree folder).
-    if (!CheckAldfaerMap(AldfaerMap)) {
-        LoadAldfaerFolder(AldfaerMap);
+    // A folder that fails leaves the empty folder, which is shown loaded all the same.
+    const std::string stored = session_.aldfaerFolder();
+    const morvane::FolderCheck check = session_.Open();
+    ShowFolderCheck(check, stored);
+    if (check == morvane::FolderCheck::NotAldfaer) {
+        ShowLoadedFolder();
     }
     DateToEditors();
     ApplyView(CompactView);
     // Again once the view has given the window its size, which decides how much of it is on a screen.
     morvane::MoveToStoredPosition(this, storedLeft, storedTop);
-    ResetEnabled = true;
-    SelectDirectoryInitialDir = AldfaerMap + platform::PathSeparator();
     Loading = false;
     if (secondStartDuringStartUp_) {
         // Reported once the window is up, not stacked on a start-up message box.
@@ -197,11 +196,8 @@ void TMainForm::FormDestroy() {
     // Every key is set first and the file written once: an exit costs one replace, not one per key.
     TIniFile ini(ConfigFile);
     morvane::StorePosition(ini, "Window", this);
-    // A folder that never passed this run (a drive not plugged in, a share not yet mounted) keeps
-    // what was stored, so it is found again when it is back. Refused for a folder whose name holds a
-    // line break: it served this run only, the rest is still written.
-    const bool folderKept =
-        ini.SetValue("Options", "cAldfaerMap", anyCheckPassed_ || !storedAldfaerMap_ ? AldfaerMap : *storedAldfaerMap_);
+    // Refused for a folder whose name holds a line break: the rest is still written.
+    const bool folderKept = session_.WriteSettings(ini);
     ini.SetBool("Options", "mnSelected", ui_->mnSelected->isChecked());
     ini.SetBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
     ini.SetBool("Options", "GrKl", CompactView);

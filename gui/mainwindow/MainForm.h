@@ -6,18 +6,18 @@
 //   MainFormTrees.cpp     Aldfaer folder, last-used tree, tree list
 //   MainFormFileTime.cpp  time display, reset, manual date entry
 //
-// Its state belongs to it alone: the handlers change it in response to the controls, and the
-// read-only accessors below show what no control shows.
+// It is the view of the session (session/Session.h), which knows the folder, the trees and the
+// remembered time and keeps the rules: the handlers turn control events into calls on the session,
+// and its state and outcomes into controls, message boxes and questions.
 
-#include "core/filetime/RememberedTime.h"
-#include "gui/mainwindow/PendingFingerprint.h"
+#include "core/session/Session.h"
+#include "gui/mainwindow/BackgroundFingerprints.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,32 +44,15 @@ public:
     // Saves the settings.
     ~TMainForm() override;
 
-    // The chosen Aldfaer folder, as given (a Windows path that passed: the folder it names here), and
-    // the last one that passed the check.
-    const std::string& aldfaerMap() const { return AldfaerMap; }
-    const std::string& lastGoodMap() const { return LastGoodMap; }
-    const std::string& iniProgramFile() const { return IniProgramFile; }
-    // The tree the captions name, and the tree whose time is shown, remembered and set.
-    const std::string& currentTree() const { return CurrentTree; }
-    const std::string& selectedTree() const { return SelectedTree; }
-    // The folder the all-trees list searches.
-    const std::string& treeFolder() const { return TreeFolder; }
-    // Where the folder dialog opens.
-    const std::string& folderDialogStart() const { return SelectDirectoryInitialDir; }
-    const morvane::RememberedTime& rememberedTime() const { return remembered_; }
-    // The fingerprint of the remembered tree's contents, made beside the remembered time.
-    const morvane::PendingFingerprint& rememberedContent() const { return rememberedContent_; }
-    // Whether "Zet datum terug" is to be enabled at the next idle moment.
-    bool resetEnabled() const { return ResetEnabled; }
-    // The settings folder.
-    const std::string& configDir() const { return ConfigDir; }
+    // What the window shows.
+    const morvane::Session& session() const { return session_; }
 
     // Puts `companion` against the main window (right of it, or left where the right would pass the
     // primary screen's width), shows it and brings it to the front.
     void PlaceBesideMain(QWidget* companion);
 
     // What reads a tree's contents for its fingerprint from now on (tests put a stand-in here).
-    void setContentReader(morvane::ContentReader reader) { contentReader_ = std::move(reader); }
+    void setContentReader(morvane::ContentReader reader) { fingerprints_.setReader(std::move(reader)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,8 +69,10 @@ private:
     void ReportSecondStart();
 
     // Aldfaer folder and last-used tree.
-    bool CheckAldfaerMap(std::string folder);
-    void LoadAldfaerFolder(const std::string& folder);
+    // The outcome of the session's check of `folder`, as given.
+    void ShowFolderCheck(morvane::FolderCheck check, const std::string& folder);
+    // The last-used tree, the tree list and the time of the folder the session loaded.
+    void ShowLoadedFolder();
     void btnOpenDirClick();
     void CheckTypedFolder();
     void FormDropFiles(const QStringList& names);
@@ -110,7 +95,6 @@ private:
     void seChange();
     void btnSetClick();
     void ShowFileDateError();
-    bool ConfirmResetOverChangedContents(std::optional<morvane::platform::FileStamp>& unchangedSince);
     bool AskResetOverChangedContents();
     void PlaceArrow();
 
@@ -129,32 +113,16 @@ private:
 
     std::unique_ptr<Ui::TMainForm> ui_;
 
-    std::string AldfaerMap;
-    std::string LastGoodMap;
-    std::string IniProgramFile;
-    std::string CurrentTree;
-    std::string SelectedTree;
-    std::string TreeFolder;
+    morvane::BackgroundFingerprints fingerprints_{this};
+    morvane::Session session_{fingerprints_};
     std::string ConfigDir;
     std::string ConfigFile;
-    std::string SelectDirectoryInitialDir;
-    morvane::RememberedTime remembered_;
-    // Made whenever a time is remembered: a reset that would hide an edit must be confirmed.
-    morvane::PendingFingerprint rememberedContent_;
-    morvane::ContentReader contentReader_ = morvane::FingerprintFile;
     bool CompactView = false;
-    bool ResetEnabled = true;
     bool Loading = false;
 
-    // Whether a folder passed the check during this run.
-    bool anyCheckPassed_ = false;
-    // The folder as stored in the settings file, if it held one: written back unchanged when no
-    // folder passed during the run, so a drive that is only briefly absent is not forgotten.
-    std::optional<std::string> storedAldfaerMap_;
-    // The paths behind the folder box and the last-used-tree caption, as bytes: a name that is no
-    // valid UTF-8 shows with replacement characters but is used as it was read.
+    // The path behind the folder box, as bytes: a name that is no valid UTF-8 shows with replacement
+    // characters but is used as it was read.
     std::string shownFolder_;
-    std::string lastUsedTree_;
     // An Enter pressed in the folder box; its release checks the folder. A release whose press went
     // to a message box (the one that rejected the folder) does nothing.
     bool enterPressedInFolderBox_ = false;

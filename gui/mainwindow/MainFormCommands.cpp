@@ -17,16 +17,14 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace platform = morvane::platform;
-
 void TMainForm::CreateCompanions() {
     HelpForm = new THelpForm(ConfigFile, this);
     AdresForm = new TAdresForm(this);
-    ResetForm = new TResetForm([this] { return SelectedTree; }, this);
+    ResetForm = new TResetForm([this] { return session_.selectedTree(); }, this);
 
     connect(ui_->mnOpenConfigFolder, &QAction::triggered, this, [this] { OpenFolder(ConfigDir); });
-    connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(AldfaerMap); });
-    connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(TreeFolder); });
+    connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(session_.aldfaerFolder()); });
+    connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(session_.treeFolder()); });
     connect(ui_->MenuItem1, &QAction::triggered, this, &TMainForm::myHelp);
     connect(ui_->MenuItem2, &QAction::triggered, this, &TMainForm::About);
 }
@@ -100,9 +98,7 @@ void TMainForm::ResetAttr() {
 }
 
 void TMainForm::OfferReadOnlyRecovery() {
-    const std::uint32_t attributes = platform::GetFileAttributes(SelectedTree);
-    if (attributes != platform::kInvalidAttributes && (attributes & platform::kReadOnly) != 0 &&
-        (attributes & platform::kDirectory) == 0) {
+    if (session_.SelectedTreeIsReadOnly()) {
         ResetAttr();
     }
 }

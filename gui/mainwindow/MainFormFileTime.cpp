@@ -45,17 +45,11 @@ QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString
 } // namespace
 
 void TMainForm::RefreshTreeDate() {
-    const QString name = ShownText(morvane::FileNamePart(CurrentTree));
+    const QString name = ShownText(morvane::FileNamePart(session_.selectedTree()));
     setWindowTitle(QStringLiteral("Morvane " MORVANE_VERSION " | ") + name);
     QLabel* display = ui_->TimeDisplay;
-    // A tree without a readable time leaves the time remembered before.
-    if (const std::optional<morvane::RememberedTime> read = morvane::RememberedTime::Read(SelectedTree)) {
-        remembered_ = *read;
-        rememberedContent_ = morvane::PendingFingerprint(contentReader_, SelectedTree);
-        display->setText(morvane::FileTimeText(remembered_.value()));
-    } else {
-        display->setText(QStringLiteral("geen datum gevonden"));
-    }
+    display->setText(session_.timeFound() ? morvane::FileTimeText(session_.rememberedTime().value())
+                                          : QStringLiteral("geen datum gevonden"));
     display->resize(display->sizeHint().width(), display->height());
     PlaceArrow();
     ui_->GroupBox2->setTitle(FittedTitle(ui_->GroupBox2, QStringLiteral("2) laatste wijzigingsdatum van: "), name));
@@ -77,101 +71,45 @@ void TMainForm::ShowFileDateError() {
     OfferReadOnlyRecovery();
 }
 
-namespace {
-// A reading the file changed under (Aldfaer saving just then) is made again before the change counts.
-constexpr int kReadingsOfAChangingTree = 3;
-} // namespace
-
 bool TMainForm::AskResetOverChangedContents() {
     return morvane::dialogs::AskYesNo(
-        this, QStringLiteral("De inhoud van ") + ShownText(morvane::FileNamePart(SelectedTree)) +
+        this, QStringLiteral("De inhoud van ") + ShownText(morvane::FileNamePart(session_.selectedTree())) +
                   QStringLiteral(" is veranderd sinds Morvane de datum onthield.") + QLatin1Char('\r') +
                   QStringLiteral("Met de oude datum kan een synchronisatie- of back-upprogramma deze wijzigingen "
                                  "overslaan.") +
                   QLatin1Char('\r') + QLatin1Char('\r') + QStringLiteral("Toch de oude datum terugzetten?"));
 }
 
-bool TMainForm::ConfirmResetOverChangedContents(std::optional<morvane::platform::FileStamp>& unchangedSince) {
-    // Contents unknown then or now give no grounds to ask: the reset goes ahead as it always did.
-    // A wait the user cancels sets nothing.
-    unchangedSince.reset();
-    const QString label = QStringLiteral("De inhoud van de stamboom wordt vergeleken...");
-    if (rememberedContent_.file() != SelectedTree) {
-        return true;
-    }
-    if (!rememberedContent_.Await(this, label)) {
-        return false;
-    }
-    const std::optional<morvane::ContentReading> before = rememberedContent_.result();
-    if (!before) {
-        return true;
-    }
-    // Read while the file changed, or begun after its time had moved: the tree changed after its time
-    // was remembered, and these bytes may already hold the edit.
-    if (!before->BelongsTo(remembered_.exact())) {
-        return AskResetOverChangedContents();
-    }
-    std::optional<morvane::ContentReading> now;
-    for (int reading = 0; reading < kReadingsOfAChangingTree; ++reading) {
-        const morvane::PendingFingerprint pending(contentReader_, SelectedTree);
-        if (!pending.Await(this, label)) {
-            return false;
-        }
-        now = pending.result();
-        if (!now || now->Steady()) {
-            break;
-        }
-    }
-    if (!now) {
-        return true;
-    }
-    if (!now->Steady() || now->fingerprint != before->fingerprint) {
-        return AskResetOverChangedContents();
-    }
-    // What was compared must still be there when the time is written.
-    unchangedSince = now->stamps.after;
-    return true;
-}
-
 void TMainForm::ResetTreeDate() {
-    CurrentTree = lastUsedTree_;
-    SelectedTree = CurrentTree;
-    // The remembered time belongs to the file it was read from; never write it onto another tree.
-    if (SelectedTree != remembered_.file()) {
-        ShowFileDateError();
-        return;
-    }
-    std::optional<morvane::platform::FileStamp> unchangedSince;
-    if (!ConfirmResetOverChangedContents(unchangedSince)) {
-        return;
-    }
     const bool exact = ui_->mnExactReset->isChecked();
-    const auto setTime = [this, exact](const morvane::platform::FileStamp* guard) {
-        return exact ? morvane::SetTreeFileTime(SelectedTree, remembered_.exact(), guard)
-                     : morvane::SetTreeFileDate(SelectedTree, remembered_.packed(), guard);
-    };
-    morvane::TimeSet result = setTime(unchangedSince ? &*unchangedSince : nullptr);
-    // Saved after the comparison: an edit like any other.
-    if (result == morvane::TimeSet::FileChanged) {
+    morvane::ResetOutcome outcome = session_.Reset(exact);
+    if (outcome == morvane::ResetOutcome::ContentsChanged) {
         if (!AskResetOverChangedContents()) {
             return;
         }
-        result = setTime(nullptr);
+        outcome = session_.ResetOverChangedContents(exact);
     }
-    if (result != morvane::TimeSet::Done) {
+    switch (outcome) {
+    case morvane::ResetOutcome::Done:
+        RefreshTreeDate();
+        DateToEditors();
+        break;
+    case morvane::ResetOutcome::Cancelled:
+        break;
+    case morvane::ResetOutcome::NotTheRememberedTree:
+    case morvane::ResetOutcome::Refused:
+    case morvane::ResetOutcome::ContentsChanged:
         ShowFileDateError();
-        return;
+        break;
     }
-    RefreshTreeDate();
-    DateToEditors();
 }
 
 void TMainForm::IdleUpdate() {
-    ui_->btnReset->setEnabled(ResetEnabled);
+    ui_->btnReset->setEnabled(session_.resetEnabled());
 }
 
 void TMainForm::DateToEditors() {
-    const morvane::TDateTime remembered = remembered_.value();
+    const morvane::TDateTime remembered = session_.rememberedTime().value();
     const morvane::DateFields date = morvane::SafeDecodeDate(remembered);
     const morvane::TimeFields time = morvane::SafeDecodeTime(remembered);
     // The day's maximum goes before the day, so that the 31st of a long month is not cut first.
@@ -200,14 +138,7 @@ void TMainForm::seChange() {
 }
 
 void TMainForm::btnSetClick() {
-    // Windows lets nobody set the time of a file that is open for reading, Morvane's own reading of the
-    // tree's contents included: that reading ends first, and is kept for the next reset.
-    if (rememberedContent_.file() == SelectedTree &&
-        !rememberedContent_.Await(this, QStringLiteral("De inhoud van de stamboom wordt gelezen..."))) {
-        return;
-    }
-    const morvane::PackedFileDate packed = morvane::PackFileDate(ComposedDateTime(*ui_));
-    if (morvane::SetTreeFileDate(SelectedTree, packed) != morvane::TimeSet::Done) {
+    if (session_.Apply(ComposedDateTime(*ui_)) == morvane::ApplyOutcome::Refused) {
         ShowFileDateError();
     }
 }

@@ -38,61 +38,45 @@ std::string TMainForm::FolderTyped() const {
 }
 
 void TMainForm::ShowLastUsedTree(const std::string& tree) {
-    lastUsedTree_ = tree;
     ui_->stLastDatabaseName->setText(ShownText(tree));
 }
 
-bool TMainForm::CheckAldfaerMap(std::string folder) {
-    // `folder` is a copy: a failure puts the last good folder into AldfaerMap, which the caller may
-    // have passed. A Windows path (C:\Aldfaer under Wine) passes as the folder it names here, which is
-    // then what is shown, used and kept.
-    const std::string local = morvane::platform::LocalPath(folder);
-    if (morvane::IsAldfaerFolder(local)) {
-        anyCheckPassed_ = true;
-        AldfaerMap = local;
-        ShowFolderText(local);
-        LastGoodMap = local;
+void TMainForm::ShowFolderCheck(morvane::FolderCheck check, const std::string& folder) {
+    // A folder that passed is shown as the session keeps it (a Windows path: the folder it names here).
+    if (check == morvane::FolderCheck::Passed) {
+        ShowFolderText(session_.aldfaerFolder());
         ui_->cbStambomen->setEnabled(true);
-        LoadAldfaerFolder(local);
-        return true;
+        ShowLoadedFolder();
+        return;
     }
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
                                   ShownText(folder) + QLatin1Char('\r') + QStringLiteral("is geen Aldfaer folder"));
-    SelectDirectoryInitialDir = LastGoodMap;
-    ShowFolderText(LastGoodMap);
-    AldfaerMap = LastGoodMap;
-    return false;
+    ShowFolderText(session_.lastGoodFolder());
 }
 
-void TMainForm::LoadAldfaerFolder(const std::string& folder) {
-    IniProgramFile = folder + morvane::platform::PathSeparator() + "Aldfaer.iniprogram";
-    CurrentTree = morvane::ReadRecentTree(IniProgramFile);
-    SelectedTree = CurrentTree;
-    TreeFolder = morvane::TreeFolderOf(CurrentTree);
-    ShowLastUsedTree(CurrentTree);
+void TMainForm::ShowLoadedFolder() {
+    ShowLastUsedTree(session_.lastUsedTree());
     FillTreeList();
     RefreshTreeDate();
 }
 
 void TMainForm::btnOpenDirClick() {
     const std::optional<QString> chosen = morvane::dialogs::SelectFolder(this, QStringLiteral("Selecteer Aldfaer map"),
-                                                                         ShownText(SelectDirectoryInitialDir));
+                                                                         ShownText(session_.folderDialogStart()));
     if (!chosen) {
         return;
     }
-    AldfaerMap = chosen->toStdString();
-    CheckAldfaerMap(AldfaerMap);
+    const std::string folder = chosen->toStdString();
+    ShowFolderCheck(session_.ChooseFolder(folder), folder);
     DateToEditors();
-    SelectDirectoryInitialDir = AldfaerMap;
     ui_->Label1->setEnabled(false);
     ui_->Label1->setText(QStringLiteral("..."));
 }
 
 void TMainForm::CheckTypedFolder() {
-    AldfaerMap = FolderTyped();
-    CheckAldfaerMap(AldfaerMap);
+    const std::string folder = FolderTyped();
+    ShowFolderCheck(session_.ChooseFolder(folder), folder);
     DateToEditors();
-    SelectDirectoryInitialDir = AldfaerMap;
     ui_->Label1->setEnabled(false);
     ui_->Label1->setText(QStringLiteral("..."));
 }
@@ -101,15 +85,13 @@ void TMainForm::FormDropFiles(const QStringList& names) {
     if (names.isEmpty()) {
         return;
     }
-    AldfaerMap = names.constFirst().toStdString();
-    CheckAldfaerMap(AldfaerMap);
+    const std::string folder = names.constFirst().toStdString();
+    ShowFolderCheck(session_.CheckFolder(folder), folder);
     DateToEditors();
 }
 
 void TMainForm::btnReopenStamboomClick() {
-    ResetEnabled = true;
-    CurrentTree = lastUsedTree_;
-    SelectedTree = CurrentTree;
+    session_.ReopenLastUsedTree();
     RefreshTreeDate();
     DateToEditors();
     ui_->Label1->setText(QStringLiteral("..."));
@@ -121,7 +103,7 @@ void TMainForm::FillTreeList() {
     std::vector<std::string> found;
     searchWhenShown_ = false;
     if (ui_->mnSelected->isChecked()) {
-        found = morvane::ReadHistoryTrees(IniProgramFile);
+        found = morvane::ReadHistoryTrees(session_.iniProgramFile());
         combo->setToolTip(kHistoryHint);
     }
     if (ui_->mnAllemaal->isChecked()) {
@@ -130,7 +112,7 @@ void TMainForm::FillTreeList() {
         if (Loading) {
             searchWhenShown_ = true;
         } else {
-            morvane::SearchTreesWithProgress(this, found, TreeFolder);
+            morvane::SearchTreesWithProgress(this, found, session_.treeFolder());
         }
         combo->setToolTip(kAllTreesHint);
     }
@@ -153,13 +135,11 @@ void TMainForm::cbStambomenChange() {
     if (index < 0) {
         return;
     }
-    ResetEnabled = false;
-    CurrentTree = ui_->cbStambomen->itemData(index, kPathRole).toByteArray().toStdString();
-    SelectedTree = CurrentTree;
+    session_.ChooseTree(ui_->cbStambomen->itemData(index, kPathRole).toByteArray().toStdString());
     RefreshTreeDate();
     DateToEditors();
     ui_->Label1->setEnabled(true);
-    ui_->Label1->setText(ShownText(CurrentTree));
+    ui_->Label1->setText(ShownText(session_.selectedTree()));
 }
 
 void TMainForm::mnSelectedClick(QAction* item) {

@@ -36,6 +36,13 @@ std::string Listing(const std::string& folder) {
     return listing;
 }
 
+void MakeReadOnly(const std::string& path) {
+    std::error_code error;
+    std::filesystem::permissions(ToFsPath(path), std::filesystem::perms(0444), std::filesystem::perm_options::replace,
+                                 error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
+}
+
 std::filesystem::path ToFsPath(const std::string& path) {
     if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
         return std::filesystem::path(path);

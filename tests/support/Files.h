@@ -12,6 +12,9 @@ namespace morvane::test {
 std::string ReadBytes(const std::string& path);
 // Creates or truncates the file and writes `bytes`; fails the test when that does not work.
 void WriteBytes(const std::string& path, const std::string& bytes);
+// Takes every write permission away (on Windows that sets the read-only attribute); a fatal failure
+// when that does not work.
+void MakeReadOnly(const std::string& path);
 
 // The names in the folder itself, hidden ones and sockets included, sorted, each followed by ';':
 // shows at a glance what a test left behind. Empty when there is no such folder.

@@ -295,15 +295,15 @@ TEST_F(MainFormCommandsTest, FolderCommandsHandTheirFoldersUnchangedToTheOpener)
     const std::string aldfaer = MakeAldfaerFolder("Stamboom d\xC3\xA9 Vries", MakeFile("bomen/Jansen.aldf"));
     WriteSettings("[Options]\r\ncAldfaerMap=" + aldfaer + "\r\n");
     TMainForm& f = Start();
-    ASSERT_EQ(f.aldfaerMap(), aldfaer);
-    EXPECT_EQ(f.treeFolder(), TempPath("bomen/"));
+    ASSERT_EQ(f.session().aldfaerFolder(), aldfaer);
+    EXPECT_EQ(f.session().treeFolder(), TempPath("bomen/"));
     OpenRecorder opener;
     const struct {
         const char* item;
         std::string folder;
-    } commands[] = {{"mnOpenConfigFolder", f.configDir()},
+    } commands[] = {{"mnOpenConfigFolder", ConfigDir()},
                     {"mnOpenAlfaerFolder", aldfaer},
-                    {"mnOpenStamboomFolder", f.treeFolder()}};
+                    {"mnOpenStamboomFolder", f.session().treeFolder()}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.item);
         f.findChild<QAction*>(QString::fromLatin1(c.item))->trigger();

@@ -21,14 +21,6 @@
 namespace morvane::test {
 namespace {
 
-// Takes every write permission away: on Windows that sets the read-only attribute.
-void MakeReadOnly(const std::string& path) {
-    std::error_code error;
-    std::filesystem::permissions(ToFsPath(path), std::filesystem::perms(0444), std::filesystem::perm_options::replace,
-                                 error);
-    ASSERT_FALSE(error) << path << ": " << error.message();
-}
-
 TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     const std::string tree = MakeFile("stambomen/familie/Jansen.aldfaer");
     SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
@@ -42,60 +34,88 @@ TEST_F(MainFormFileTimeTest, CaptionsNameTheTreeAndShowTheTimeAtEvenSeconds) {
     EXPECT_TRUE(messages.empty());
 
     // The reopen command reads the tree's present time and remembers it anew.
-    const PackedFileDate atStart = f.rememberedTime().packed();
+    const PackedFileDate atStart = f.session().rememberedTime().packed();
     SetWallMTime(tree, {2023, 11, 20, 8, 0, 1});
     ui.btnReopenStamboom->click();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     EXPECT_EQ(ui.GroupBox2->title(), QStringLiteral("2) laatste wijzigingsdatum van: Jansen.aldfaer"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  20-11-2023 08:00:00  "));
-    EXPECT_NE(f.rememberedTime().packed(), atStart);
+    EXPECT_NE(f.session().rememberedTime().packed(), atStart);
     EXPECT_EQ(Editors(ui), (EditorValues{20, 11, 2023, 8, 0, 0, 0}));
 }
 
-TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAnOutsideChange) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    TMainForm& f = StartOn(tree);
-    const MainControls ui(f);
-    SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
-    SetEditors(ui, {2001, 1, 1, 1, 1, 1});
+// The time moved from outside or by "Pas datum aan": the reset puts the remembered time back at its
+// even second, asks nothing (only the time changed) and shows it again.
+TEST_F(MainFormFileTimeTest, ResetPutsTheRememberedTimeBackAfterAChange) {
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "moved by Pas datum aan" : "moved from outside");
+        const std::string tree = MakeFile(byHand ? "hand/Jansen.aldfaer" : "outside/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        if (byHand) {
+            SetEditors(ui, {2024, 12, 5, 23, 55, 55});
+            ui.btnSet->click();
+            ASSERT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
+        } else {
+            SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
+        }
+        SetEditors(ui, {2001, 1, 1, 1, 1, 1});
 
-    ui.btnReset->click();
-    EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(questions.empty()) << "only the time changed";
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
-    EXPECT_EQ(MTime(tree).tv_nsec, 0);
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-    EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
+        ui.btnReset->click();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(questions.empty()) << "only the time changed";
+        EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        EXPECT_EQ(MTime(tree).tv_nsec, 0);
+        EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(Editors(ui), (EditorValues{5, 3, 2024, 10, 15, 32, 0}));
+        Finish();
+    }
 }
 
-TEST_F(MainFormFileTimeTest, ResetOfAReadOnlyTreeIsRefusedAndChangesNothing) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
-    TMainForm& f = StartOn(tree);
-    const MainControls ui(f);
-    SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
-    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
-    const struct timespec before = MTime(tree);
-    SetEditors(ui, {2001, 1, 1, 1, 1, 1});
+// The reset and "Pas datum aan" on a read-only tree: refused with one message, nothing written, the
+// display and the editors as they were. The recovery dialog is offered once the message is answered;
+// clearing the attribute there lets the same command through.
+TEST_F(MainFormFileTimeTest, AReadOnlyTreeRefusesTheResetAndTheApplyAndOffersRecovery) {
+    const struct {
+        const char* name;
+        QPushButton* MainControls::*button;
+        // What the command writes once the attribute is cleared: the remembered time, or the editors'.
+        Wall written;
+    } cases[] = {
+        {"reset", &MainControls::btnReset, {2024, 3, 5, 10, 15, 32}},
+        {"apply", &MainControls::btnSet, {2001, 1, 1, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const std::string tree = MakeFile(std::string(c.name) + "/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
+        TMainForm& f = StartOn(tree);
+        const MainControls ui(f);
+        SetWallMTime(tree, {2024, 8, 1, 12, 0, 1}, 5);
+        ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
+        const struct timespec before = MTime(tree);
+        SetEditors(ui, {2001, 1, 1, 1, 1, 1});
 
-    ui.btnReset->click();
-    ExpectOneFileDateError();
-    EXPECT_TRUE(SameMTime(MTime(tree), before));
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-    EXPECT_EQ(Editors(ui), (EditorValues{1, 1, 2001, 1, 1, 1, 0}));
+        (ui.*c.button)->click();
+        ExpectOneFileDateError();
+        EXPECT_TRUE(SameMTime(MTime(tree), before));
+        EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        EXPECT_EQ(Editors(ui), (EditorValues{1, 1, 2001, 1, 1, 1, 0}));
 
-    // Offered once the message is answered; clearing the attribute lets the next reset through.
-    ASSERT_TRUE(RecoveryOffered());
-    const auto* dialog = f.findChild<TResetForm*>();
-    EXPECT_EQ(dialog->frameGeometry().topLeft(),
-              QPoint(f.frameGeometry().x() + f.frameGeometry().width() + 2, f.frameGeometry().y()));
-    dialog->findChild<QPushButton*>(QStringLiteral("btnResetReadOnly"))->click();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].text, QStringLiteral("gelukt"));
-    ui.btnReset->click();
-    EXPECT_EQ(messages.size(), 2u);
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+        ASSERT_TRUE(RecoveryOffered());
+        const auto* dialog = f.findChild<TResetForm*>();
+        EXPECT_EQ(dialog->frameGeometry().topLeft(),
+                  QPoint(f.frameGeometry().x() + f.frameGeometry().width() + 2, f.frameGeometry().y()));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnResetReadOnly"))->click();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].text, QStringLiteral("gelukt"));
+        (ui.*c.button)->click();
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_EQ(WallMTime(tree), c.written);
+        Finish();
+    }
 }
 
 TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTheReset) {
@@ -103,7 +123,7 @@ TEST_F(MainFormFileTimeTest, MissingTreeShowsNoDateLoadsTheFloorDateAndRefusesTh
     TMainForm& f = StartOn(tree);
     const MainControls ui(f);
     EXPECT_EQ(ui.TimeDisplay->text(), kNoDate);
-    EXPECT_EQ(f.rememberedTime().packed(), 0);
+    EXPECT_EQ(f.session().rememberedTime().packed(), 0);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Jansen.aldfaer"));
     // Nothing was ever remembered: the editors hold the earliest date there is.
     EXPECT_EQ(Editors(ui), (EditorValues{31, 12, 1899, 0, 0, 0, 0}));
@@ -128,7 +148,7 @@ TEST_F(MainFormFileTimeTest, ResetButtonFollowsTheFlagAtTheNextIdleMoment) {
 
     ui.cbStambomen->setCurrentIndex(1);
     emit ui.cbStambomen->activated(1);
-    EXPECT_FALSE(form->resetEnabled());
+    EXPECT_FALSE(form->session().resetEnabled());
     EXPECT_TRUE(WaitFor([&] { return !ui.btnReset->isEnabled(); }));
 
     ui.btnReopenStamboom->click();
@@ -249,7 +269,7 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 32});
         ui.btnReopenStamboom->click();
         const struct timespec before = MTime(tree);
-        const PackedFileDate remembered = f.rememberedTime().packed();
+        const PackedFileDate remembered = f.session().rememberedTime().packed();
         SetEditors(ui, c.entered);
 
         ui.btnSet->click();
@@ -265,38 +285,11 @@ TEST_F(MainFormFileTimeTest, ApplyingADateWritesItAtEvenSecondsOrRefusesIt) {
         }
         // Nothing is read again until a refresh.
         EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-        EXPECT_EQ(f.rememberedTime().packed(), remembered);
+        EXPECT_EQ(f.session().rememberedTime().packed(), remembered);
 
         ui.btnReopenStamboom->click();
         EXPECT_EQ(ui.TimeDisplay->text(), QString::fromUtf8(c.reread));
     }
-}
-
-TEST_F(MainFormFileTimeTest, ResetUndoesAManualChange) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    const MainControls ui(StartOn(tree));
-    SetEditors(ui, {2024, 12, 5, 23, 55, 55});
-    ui.btnSet->click();
-    ASSERT_EQ(WallMTime(tree), (Wall{2024, 12, 5, 23, 55, 54}));
-
-    ui.btnReset->click();
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
-}
-
-TEST_F(MainFormFileTimeTest, ApplyingToAReadOnlyTreeIsRefused) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
-    const MainControls ui(StartOn(tree));
-    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(tree));
-    const struct timespec before = MTime(tree);
-    SetEditors(ui, {2024, 12, 5, 23, 55, 55});
-    ui.btnSet->click();
-    ExpectOneFileDateError();
-    EXPECT_TRUE(SameMTime(MTime(tree), before));
-    EXPECT_TRUE(RecoveryOffered());
 }
 
 // After a change of folder the remembered time may belong to the previous tree; the reset must not
@@ -319,14 +312,14 @@ TEST_F(MainFormFileTimeTest, ResetAfterAFolderChangeToAnUnreadableTreeTouchesNoF
         WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder(base + "/ald1", a) + "\r\n");
         messages.clear();
         TMainForm& f = Start();
-        const PackedFileDate rememberedA = f.rememberedTime().packed();
+        const PackedFileDate rememberedA = f.session().rememberedTime().packed();
         ASSERT_GT(rememberedA, 0);
         const struct timespec aBefore = MTime(a);
         const struct timespec bBefore = MTime(b);
 
         ChangeFolder(MakeAldfaerFolder(base + "/ald2", b));
         EXPECT_EQ(MainControls(f).TimeDisplay->text(), kNoDate);
-        EXPECT_EQ(f.rememberedTime().packed(), rememberedA);
+        EXPECT_EQ(f.session().rememberedTime().packed(), rememberedA);
         EXPECT_EQ(MainControls(f).stLastDatabaseName->text().toStdString(), b);
 
         MainControls(f).btnReset->click();
@@ -403,7 +396,7 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsAsksAndNeeWritesNothing) {
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
         TMainForm& f = StartOn(tree);
         const MainControls ui(f);
-        ASSERT_TRUE(WaitFor([&f] { return f.rememberedContent().isFinished(); }));
+        ASSERT_TRUE(WaitFor([&f] { return f.session().RememberedContentReady(); }));
         EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
         const struct timespec edited = MTime(tree);
         questions.clear();

@@ -123,10 +123,10 @@ void MainFormTest::AwaitContentReading() const {
     // as start-up left it.
     QElapsedTimer clock;
     clock.start();
-    while (!form->rememberedContent().isFinished() && clock.elapsed() < 5000) {
+    while (!form->session().RememberedContentReady() && clock.elapsed() < 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(form->rememberedContent().isFinished());
+    EXPECT_TRUE(form->session().RememberedContentReady());
 }
 
 void MainFormTest::Finish() {

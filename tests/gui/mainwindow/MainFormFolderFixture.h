@@ -35,11 +35,10 @@ protected:
     }
 
     void ExpectOnFolder(const std::string& folder, const std::string& tree) const {
-        EXPECT_EQ(form->aldfaerMap(), folder);
-        EXPECT_EQ(form->lastGoodMap(), folder);
+        EXPECT_EQ(form->session().aldfaerFolder(), folder);
+        EXPECT_EQ(form->session().lastGoodFolder(), folder);
         EXPECT_EQ(Controls().edAldMap->text(), Q(folder));
-        EXPECT_EQ(form->currentTree(), tree);
-        EXPECT_EQ(form->selectedTree(), tree);
+        EXPECT_EQ(form->session().selectedTree(), tree);
         EXPECT_EQ(Controls().stLastDatabaseName->text(), Q(tree));
     }
 

@@ -29,10 +29,10 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     EXPECT_EQ(messages[0].text, NotAldfaer(missing));
     f.show();
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.aldfaerMap(), "");
+    EXPECT_EQ(f.session().aldfaerFolder(), "");
     EXPECT_EQ(MainControls(f).edAldMap->text(), QString());
-    EXPECT_EQ(f.iniProgramFile(), kSeparator + "Aldfaer.iniprogram");
-    EXPECT_EQ(f.folderDialogStart(), kSeparator);
+    EXPECT_EQ(f.session().iniProgramFile(), kSeparator + "Aldfaer.iniprogram");
+    EXPECT_EQ(f.session().folderDialogStart(), kSeparator);
     EXPECT_FALSE(MainControls(f).cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + missing + "\r\n"), std::string::npos) << ReadSettings();
@@ -42,7 +42,7 @@ TEST_F(FolderTest, StoredFolderThatFailsIsReportedOnceAndKeptForTheNextStart) {
     std::filesystem::rename(ToFsPath(folderA), ToFsPath(missing));
     Start();
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(form->aldfaerMap(), missing);
+    EXPECT_EQ(form->session().aldfaerFolder(), missing);
     Controls().edAldMap->setText(Q(folderB));
     PressEnterInFolderBox();
     Finish();
@@ -53,8 +53,8 @@ TEST_F(FolderTest, StoredFolderThatPassesLoadsItsLastUsedTree) {
     TMainForm& f = StartIn(folderA);
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(f.treeFolder(), TempPath("TreesA/"));
-    EXPECT_EQ(f.folderDialogStart(), folderA + kSeparator);
+    EXPECT_EQ(f.session().treeFolder(), TempPath("TreesA/"));
+    EXPECT_EQ(f.session().folderDialogStart(), folderA + kSeparator);
     EXPECT_TRUE(MainControls(f).cbStambomen->isEnabled());
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + folderA + "\r\n"), std::string::npos);
@@ -84,11 +84,11 @@ TEST_F(FolderTest, EnterInTheEditBoxChecksTheTypedFolderOtherKeysDoNothing) {
         EXPECT_TRUE(messages.empty());
         if (c.checks) {
             ExpectOnFolder(folderB, treeB);
-            EXPECT_EQ(form->folderDialogStart(), folderB);
+            EXPECT_EQ(form->session().folderDialogStart(), folderB);
         } else {
-            EXPECT_EQ(form->aldfaerMap(), folderA);
-            EXPECT_EQ(form->currentTree(), treeA);
-            EXPECT_EQ(form->folderDialogStart(), folderA + kSeparator);
+            EXPECT_EQ(form->session().aldfaerFolder(), folderA);
+            EXPECT_EQ(form->session().selectedTree(), treeA);
+            EXPECT_EQ(form->session().folderDialogStart(), folderA + kSeparator);
         }
         ExpectLabel1(c.checks);
         Finish();
@@ -103,7 +103,7 @@ TEST_F(FolderTest, EnterReleasedWithoutItsPressInTheFolderBoxDoesNothing) {
     Controls().edAldMap->setText(Q(missing));
     QTest::keyRelease(Controls().edAldMap, Qt::Key_Return);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(form->aldfaerMap(), folderA);
+    EXPECT_EQ(form->session().aldfaerFolder(), folderA);
 
     QTest::keyClick(Controls().edAldMap, Qt::Key_Return);
     ASSERT_EQ(messages.size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(FolderTest, TwoFailedChecksInARowRestoreTheLastGoodFolder) {
     StartIn(folderA);
     Controls().edAldMap->setText(Q(folderB));
     PressEnterInFolderBox();
-    ASSERT_EQ(form->lastGoodMap(), folderB);
+    ASSERT_EQ(form->session().lastGoodFolder(), folderB);
     const std::string failures[] = {TempPath("eerste"), TempPath("tweede")};
     for (const std::string& failed : failures) {
         SCOPED_TRACE(failed);
@@ -171,7 +171,7 @@ TEST_F(FolderTest, TwoFailedChecksInARowRestoreTheLastGoodFolder) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, NotAldfaer(failed));
         ExpectOnFolder(folderB, treeB);
-        EXPECT_EQ(form->folderDialogStart(), folderB);
+        EXPECT_EQ(form->session().folderDialogStart(), folderB);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) 
     EXPECT_TRUE(DropOnto(*form, Controls().centralwidget, {Q(folderB), Q(folderA)}));
     EXPECT_TRUE(messages.empty());
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->folderDialogStart(), folderA + kSeparator);
+    EXPECT_EQ(form->session().folderDialogStart(), folderA + kSeparator);
     ExpectLabel1(false);
 
     // A file fails and is named; the failure puts the dialog back on the last good folder.
@@ -216,7 +216,7 @@ TEST_F(FolderTest, DroppedNamesAreCheckedFirstOnlyWithoutTouchingDialogOrLabel) 
     EXPECT_EQ(messages[0].kind, dialogs::Kind::Information);
     EXPECT_EQ(messages[0].text, NotAldfaer(file));
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->folderDialogStart(), folderB);
+    EXPECT_EQ(form->session().folderDialogStart(), folderB);
     ExpectLabel1(false);
 }
 
@@ -229,10 +229,10 @@ TEST_F(FolderTest, FilesDroppedAnywhereOnTheWindowReachTheFolderCheck) {
     QWidget* const targets[] = {ui.centralwidget, ui.Label8, ui.edAldMap, ui.stLastDatabaseName, ui.seYearModified};
     for (QWidget* target : targets) {
         SCOPED_TRACE(target->objectName().toStdString());
-        const std::string& next = form->aldfaerMap() == folderA ? folderB : folderA;
+        const std::string& next = form->session().aldfaerFolder() == folderA ? folderB : folderA;
         const QString editBefore = ui.edAldMap->text();
         EXPECT_TRUE(DropOnto(*form, target, {Q(next)}));
-        EXPECT_EQ(form->aldfaerMap(), next);
+        EXPECT_EQ(form->session().aldfaerFolder(), next);
         EXPECT_EQ(ui.edAldMap->text(), Q(next)) << "was " << editBefore.toStdString();
     }
     EXPECT_TRUE(messages.empty());
@@ -246,14 +246,14 @@ TEST_F(FolderTest, FolderDialogCancelChangesNothingAndAChoiceIsChecked) {
     Controls().btnOpenDir->click();
     EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + kSeparator));
     ExpectOnFolder(folderA, treeA);
-    EXPECT_EQ(form->folderDialogStart(), folderA + kSeparator);
+    EXPECT_EQ(form->session().folderDialogStart(), folderA + kSeparator);
     ExpectLabel1(false);
 
     dialogs::SetNextFolderAnswer(Q(folderB));
     Controls().btnOpenDir->click();
     EXPECT_EQ(dialogs::LastFolderDialogInitialDir(), Q(folderA + kSeparator));
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->folderDialogStart(), folderB);
+    EXPECT_EQ(form->session().folderDialogStart(), folderB);
     ExpectLabel1(true);
     EXPECT_TRUE(messages.empty());
 
@@ -264,7 +264,7 @@ TEST_F(FolderTest, FolderDialogCancelChangesNothingAndAChoiceIsChecked) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NotAldfaer(missing));
     ExpectOnFolder(folderB, treeB);
-    EXPECT_EQ(form->folderDialogStart(), folderB);
+    EXPECT_EQ(form->session().folderDialogStart(), folderB);
 }
 
 TEST_F(FolderTest, RejectedFolderShowsARealInformationBox) {

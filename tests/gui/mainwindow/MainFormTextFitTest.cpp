@@ -219,7 +219,7 @@ TEST_F(MainFormTest, NoTextIsCutOffInTheLongestState) {
 
     // The path labels hand back the whole path.
     ui.btnReopenStamboom->click();
-    EXPECT_EQ(f.currentTree(), tree);
+    EXPECT_EQ(f.session().selectedTree(), tree);
 
     // With a time shown, the display is no wider than the design drew it, so the arrow keeps its
     // design length less the gaps beside it; on Windows less also what GDI's whole pixels add.

@@ -123,11 +123,10 @@ TEST_F(TreeListTest, FillingSelectsTheFirstEntryWithoutChoosingIt) {
 
     Controls().mnSelected->trigger();
     EXPECT_EQ(Combo()->currentText(), Q(Tree("B.aldf")));
-    EXPECT_EQ(form->currentTree(), Tree("A.aldf"));
-    EXPECT_EQ(form->selectedTree(), Tree("A.aldf"));
-    EXPECT_EQ(form->rememberedTime().file(), Tree("A.aldf"));
+    EXPECT_EQ(form->session().selectedTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->session().rememberedTime().file(), Tree("A.aldf"));
     EXPECT_EQ(Controls().Label1->text(), QStringLiteral("eerder"));
-    EXPECT_TRUE(form->resetEnabled());
+    EXPECT_TRUE(form->session().resetEnabled());
     EXPECT_EQ(form->windowTitle(), title);
 }
 
@@ -257,25 +256,23 @@ TEST_F(TreeListTest, ChoiceShowsThePathAndReopenBringsTheLastUsedTreeBack) {
     ASSERT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
 
     Choose(1);
-    EXPECT_EQ(form->currentTree(), Tree("B.aldf"));
-    EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
-    EXPECT_EQ(form->rememberedTime().file(), Tree("B.aldf"));
+    EXPECT_EQ(form->session().selectedTree(), Tree("B.aldf"));
+    EXPECT_EQ(form->session().rememberedTime().file(), Tree("B.aldf"));
     EXPECT_EQ(Controls().seYearModified->value(), 2001);
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("B.aldf")));
     EXPECT_EQ(label1->text(), Q(Tree("B.aldf")));
     EXPECT_TRUE(label1->isEnabled());
-    EXPECT_FALSE(form->resetEnabled());
+    EXPECT_FALSE(form->session().resetEnabled());
     EXPECT_TRUE(WaitFor([reset] { return !reset->isEnabled(); }));
     // The last-used tree stays named for the reopen button.
     EXPECT_EQ(Controls().stLastDatabaseName->text(), Q(Tree("A.aldf")));
 
     Controls().btnReopenStamboom->click();
-    EXPECT_EQ(form->currentTree(), Tree("A.aldf"));
-    EXPECT_EQ(form->selectedTree(), Tree("A.aldf"));
-    EXPECT_EQ(form->rememberedTime().file(), Tree("A.aldf"));
+    EXPECT_EQ(form->session().selectedTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->session().rememberedTime().file(), Tree("A.aldf"));
     EXPECT_EQ(label1->text(), QStringLiteral("..."));
     EXPECT_FALSE(label1->isEnabled());
-    EXPECT_TRUE(form->resetEnabled());
+    EXPECT_TRUE(form->session().resetEnabled());
     EXPECT_TRUE(WaitFor([reset] { return reset->isEnabled(); }));
 }
 
@@ -285,15 +282,14 @@ TEST_F(TreeListTest, ClickOnTheLastUsedTreeReopensIt) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Choose(1);
-    ASSERT_EQ(form->currentTree(), Tree("B.aldf"));
-    ASSERT_FALSE(form->resetEnabled());
+    ASSERT_EQ(form->session().selectedTree(), Tree("B.aldf"));
+    ASSERT_FALSE(form->session().resetEnabled());
 
     QTest::mouseClick(Controls().stLastDatabaseName, Qt::LeftButton);
-    EXPECT_EQ(form->currentTree(), Tree("A.aldf"));
-    EXPECT_EQ(form->selectedTree(), Tree("A.aldf"));
-    EXPECT_EQ(form->rememberedTime().file(), Tree("A.aldf"));
+    EXPECT_EQ(form->session().selectedTree(), Tree("A.aldf"));
+    EXPECT_EQ(form->session().rememberedTime().file(), Tree("A.aldf"));
     EXPECT_EQ(Controls().Label1->text(), QStringLiteral("..."));
-    EXPECT_TRUE(form->resetEnabled());
+    EXPECT_TRUE(form->session().resetEnabled());
 }
 
 TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
@@ -301,22 +297,21 @@ TEST_F(TreeListTest, ModeSwitchRebuildsButKeepsTheChosenTree) {
     QAction* selected = Controls().mnSelected;
     QAction* all = Controls().mnAllemaal;
     Choose(1);
-    ASSERT_EQ(form->currentTree(), Tree("B.aldf"));
+    ASSERT_EQ(form->session().selectedTree(), Tree("B.aldf"));
 
     all->trigger();
     EXPECT_TRUE(all->isChecked());
     EXPECT_FALSE(selected->isChecked());
     ExpectList(Q(AllTrees()));
     EXPECT_EQ(Combo()->toolTip(), kAllTreesHint);
-    EXPECT_EQ(form->currentTree(), Tree("B.aldf"));
-    EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
+    EXPECT_EQ(form->session().selectedTree(), Tree("B.aldf"));
     EXPECT_EQ(Controls().Label1->text(), Q(Tree("B.aldf")));
 
     selected->trigger();
     EXPECT_TRUE(selected->isChecked());
     EXPECT_FALSE(all->isChecked());
     ExpectList({Q(Tree("A.aldf")), Q(Tree("B.aldf"))});
-    EXPECT_EQ(form->selectedTree(), Tree("B.aldf"));
+    EXPECT_EQ(form->session().selectedTree(), Tree("B.aldf"));
 
     // Clicking the checked item rebuilds in the same mode.
     std::filesystem::remove(ToFsPath(TempPath("stambomen/A.aldf")));

@@ -14,7 +14,7 @@ TEST_F(FolderTest, FolderWithALineBreakServesTheRunButIsNotStored) {
     StartIn(folderA);
     Controls().edAldMap->setText(Q(broken));
     PressEnterInFolderBox();
-    EXPECT_EQ(form->aldfaerMap(), broken);
+    EXPECT_EQ(form->session().aldfaerFolder(), broken);
     Finish();
     const std::string settings = ReadSettings();
     EXPECT_NE(settings.find("\r\ncAldfaerMap=" + folderA + "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"),
@@ -32,7 +32,7 @@ TEST_F(TreeListTest, ChoiceUsesTheEntrysPathAsRead) {
     ASSERT_EQ(Combo()->count(), 2);
     EXPECT_EQ(Combo()->itemText(1), Q(odd));
     Choose(1);
-    EXPECT_EQ(form->selectedTree(), odd);
+    EXPECT_EQ(form->session().selectedTree(), odd);
     EXPECT_NE(Controls().TimeDisplay->text(), QStringLiteral("geen datum gevonden"));
     EXPECT_EQ(Controls().seYearModified->value(), 2001);
 }

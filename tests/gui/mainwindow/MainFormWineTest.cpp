@@ -65,9 +65,9 @@ TEST_F(WineTest, FirstStartFindsAldfaerInThePrefixAndResetsTheRealTree) {
     TMainForm& f = Start();
     const MainControls ui(f);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(f.aldfaerMap(), aldfaer);
+    EXPECT_EQ(f.session().aldfaerFolder(), aldfaer);
     EXPECT_EQ(ui.edAldMap->text(), Q(aldfaer));
-    EXPECT_EQ(f.currentTree(), familie);
+    EXPECT_EQ(f.session().selectedTree(), familie);
     EXPECT_EQ(ui.stLastDatabaseName->text(), Q(familie));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Familie.aldf"));
     EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 14:30:12  "));
@@ -90,7 +90,7 @@ TEST_F(WineTest, StoredWindowsFolderSearchesAllTreesInTheLinuxFolder) {
     TMainForm& f = Start();
     Show();
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(f.aldfaerMap(), aldfaer);
+    EXPECT_EQ(f.session().aldfaerFolder(), aldfaer);
     std::vector<std::string> all;
     FindTreeFiles(all, docs + "/", "*.ald*");
     ASSERT_EQ(all.size(), 2u);
@@ -171,7 +171,7 @@ TEST_F(WineTest, TreesOnADriveThePrefixLacksShowAsMissing) {
         Show();
         const MainControls ui(f);
         EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(f.currentTree(), missing);
+        EXPECT_EQ(f.session().selectedTree(), missing);
         EXPECT_EQ(ui.stLastDatabaseName->text().toStdString(), missing);
         EXPECT_EQ(ui.TimeDisplay->text().toStdString(), "geen datum gevonden");
         EXPECT_EQ(Entries().join(QLatin1Char('|')).toStdString(), "");

@@ -1,0 +1,34 @@
+#include "gui/mainwindow/BackgroundFingerprints.h"
+
+#include <QString>
+
+namespace morvane {
+
+namespace {
+
+QString WaitLabel(ContentWait why) {
+    return why == ContentWait::Compare ? QStringLiteral("De inhoud van de stamboom wordt vergeleken...")
+                                       : QStringLiteral("De inhoud van de stamboom wordt gelezen...");
+}
+
+class PendingOnThreadPool : public PendingContent {
+public:
+    PendingOnThreadPool(const ContentReader& reader, const std::string& path, QWidget* parent)
+        : fingerprint_(reader, path), parent_(parent) {}
+
+    bool IsReady() const override { return fingerprint_.isFinished(); }
+    bool Wait(ContentWait why) override { return fingerprint_.Await(parent_, WaitLabel(why)); }
+    std::optional<ContentReading> Result() const override { return fingerprint_.result(); }
+
+private:
+    PendingFingerprint fingerprint_;
+    QWidget* parent_;
+};
+
+} // namespace
+
+std::unique_ptr<PendingContent> BackgroundFingerprints::Start(const std::string& path) {
+    return std::make_unique<PendingOnThreadPool>(reader_, path, parent_);
+}
+
+} // namespace morvane
