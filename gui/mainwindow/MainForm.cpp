@@ -29,7 +29,9 @@ namespace platform = morvane::platform;
 
 namespace {
 
-// Design values of the view switch (window client heights and the top of group 2).
+// Design values of the window's client area: its width in both views, its heights, and the top of
+// group 2 in each view.
+constexpr int kClientWidth = 527;
 constexpr int kFullHeight = 516;
 constexpr int kCompactHeight = 150;
 constexpr int kGroup2FullTop = 140;
@@ -92,7 +94,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
                         ui_->btnSet->x());
 
     fullHeight_ = morvane::FromDesign(kFullHeight);
-    ui_->centralwidget->setFixedSize(morvane::FromDesign(527), fullHeight_);
+    ui_->centralwidget->setFixedSize(morvane::FromDesign(kClientWidth), fullHeight_);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     ui_->btnOpenDir->setIcon(morvane::Picture(morvane::kImgOpenFolder));
@@ -119,7 +121,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    FormDestroy();
+    SaveSettings();
 }
 
 void TMainForm::ConnectSignals() {
@@ -129,9 +131,9 @@ void TMainForm::ConnectSignals() {
     connect(ui_->btnReopenStamboom, &QToolButton::clicked, this, &TMainForm::btnReopenStamboomClick);
     connect(ui_->btnReset, &QPushButton::clicked, this, &TMainForm::ResetTreeDate);
     connect(ui_->btnSet, &QPushButton::clicked, this, &TMainForm::btnSetClick);
-    connect(ui_->mnGrootKlein, &QAction::triggered, this, [this] { ApplyView(!CompactView); });
-    connect(ui_->mnSelected, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnSelected); });
-    connect(ui_->mnAllemaal, &QAction::triggered, this, [this] { mnSelectedClick(ui_->mnAllemaal); });
+    connect(ui_->mnGrootKlein, &QAction::triggered, this, [this] { ApplyView(!compactView_); });
+    connect(ui_->mnSelected, &QAction::triggered, this, [this] { SwitchTreeListMode(ui_->mnSelected); });
+    connect(ui_->mnAllemaal, &QAction::triggered, this, [this] { SwitchTreeListMode(ui_->mnAllemaal); });
     connect(ui_->cbStambomen, &QComboBox::activated, this, &TMainForm::cbStambomenChange);
     connect(ui_->cbStambomen, &TreeComboBox::aboutToShowPopup, this, [this] { DropDownWidth(ui_->cbStambomen); });
     for (QSpinBox* editor : {ui_->seDayModified, ui_->seMonthModified, ui_->seYearModified, ui_->seHourModified,
@@ -143,25 +145,25 @@ void TMainForm::ConnectSignals() {
     ui_->edAldMap->setAcceptDrops(false);
     ui_->stLastDatabaseName->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &TMainForm::IdleUpdate);
+            &TMainForm::UpdateResetButton);
 }
 
 void TMainForm::FormCreate() {
-    Loading = true;
+    loading_ = true;
 
     const morvane::ConfigLocation location =
         morvane::ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder());
-    ConfigDir = location.dir;
-    if (!platform::ForceDirectories(ConfigDir)) {
+    configDir_ = location.dir;
+    if (!platform::ForceDirectories(configDir_)) {
         // The run goes on with the defaults; only its settings will not be kept.
-        qWarning("Morvane: cannot create the settings folder %s", ConfigDir.c_str());
+        qWarning("Morvane: cannot create the settings folder %s", configDir_.c_str());
     }
-    ConfigFile = location.file;
+    configFile_ = location.file;
 
     int storedTop = 0;
     int storedLeft = 0;
     {
-        const TIniFile ini(ConfigFile);
+        const TIniFile ini(configFile_);
         const QPoint stored = morvane::ReadStoredPosition(ini, "Window", 25);
         storedLeft = stored.x();
         storedTop = stored.y();
@@ -170,7 +172,7 @@ void TMainForm::FormCreate() {
         session_.ReadSettings(ini);
         ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
         ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
-        CompactView = ini.ReadBool("Options", "GrKl", false);
+        compactView_ = ini.ReadBool("Options", "GrKl", false);
         ui_->mnExactReset->setChecked(ini.ReadBool("Options", "ExactReset", false));
     }
 
@@ -182,29 +184,29 @@ void TMainForm::FormCreate() {
         ShowLoadedFolder();
     }
     DateToEditors();
-    ApplyView(CompactView);
+    ApplyView(compactView_);
     // Again once the view has given the window its size, which decides how much of it is on a screen.
     morvane::MoveToStoredPosition(this, storedLeft, storedTop);
-    Loading = false;
+    loading_ = false;
     if (secondStartDuringStartUp_) {
         // Reported once the window is up, not stacked on a start-up message box.
         QTimer::singleShot(0, this, &TMainForm::ReportSecondStart);
     }
 }
 
-void TMainForm::FormDestroy() {
+void TMainForm::SaveSettings() {
     // Every key is set first and the file written once: an exit costs one replace, not one per key.
-    TIniFile ini(ConfigFile);
+    TIniFile ini(configFile_);
     morvane::StorePosition(ini, "Window", this);
     // Refused for a folder whose name holds a line break: the rest is still written.
     const bool folderKept = session_.WriteSettings(ini);
     ini.SetBool("Options", "mnSelected", ui_->mnSelected->isChecked());
     ini.SetBool("Options", "mnAllemaal", ui_->mnAllemaal->isChecked());
-    ini.SetBool("Options", "GrKl", CompactView);
+    ini.SetBool("Options", "GrKl", compactView_);
     ini.SetBool("Options", "ExactReset", ui_->mnExactReset->isChecked());
     ini.Save();
     if (ini.lastSaveFailed() || !folderKept) {
-        qWarning("Morvane: cannot write the settings file %s", ConfigFile.c_str());
+        qWarning("Morvane: cannot write the settings file %s", configFile_.c_str());
     }
 }
 
@@ -213,7 +215,7 @@ void TMainForm::CloseProgram() {
 }
 
 void TMainForm::ReportSecondStart() {
-    if (Loading) {
+    if (loading_) {
         secondStartDuringStartUp_ = true;
         return;
     }
@@ -222,10 +224,10 @@ void TMainForm::ReportSecondStart() {
 }
 
 void TMainForm::ApplyView(bool compact) {
-    CompactView = compact;
+    compactView_ = compact;
     const int panel2Height = ui_->Panel2->height();
     int height = 0;
-    if (CompactView) {
+    if (compactView_) {
         ui_->GroupBox1->hide();
         ui_->GroupBox3->hide();
         ui_->GroupBox4->hide();

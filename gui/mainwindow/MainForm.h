@@ -64,7 +64,7 @@ private:
     // Start-up and exit.
     void ConnectSignals();
     void FormCreate();
-    void FormDestroy();
+    void SaveSettings();
     void CloseProgram();
     void ReportSecondStart();
 
@@ -84,13 +84,13 @@ private:
     // Tree list.
     void FillTreeList();
     void cbStambomenChange();
-    void mnSelectedClick(QAction* item);
+    void SwitchTreeListMode(QAction* item);
     void DropDownWidth(QComboBox* combo);
 
     // Time display, reset and manual entry.
     void RefreshTreeDate();
     void ResetTreeDate();
-    void IdleUpdate();
+    void UpdateResetButton();
     void DateToEditors();
     void seChange();
     void btnSetClick();
@@ -104,10 +104,10 @@ private:
     // Commands, keys and companion windows.
     void CreateCompanions();
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    void myHelp();
-    void Adressen();
-    void About();
-    void ResetAttr();
+    void ShowHelp();
+    void ShowAddresses();
+    void ShowAbout();
+    void ShowReadOnlyRecovery();
     void OfferReadOnlyRecovery();
     void OpenFolder(const std::string& folder);
 
@@ -115,10 +115,10 @@ private:
 
     morvane::BackgroundFingerprints fingerprints_{this};
     morvane::Session session_{fingerprints_};
-    std::string ConfigDir;
-    std::string ConfigFile;
-    bool CompactView = false;
-    bool Loading = false;
+    std::string configDir_;
+    std::string configFile_;
+    bool compactView_ = false;
+    bool loading_ = false;
 
     // The path behind the folder box, as bytes: a name that is no valid UTF-8 shows with replacement
     // characters but is used as it was read.
@@ -137,7 +137,7 @@ private:
     QHash<int, Qt::KeyboardModifiers> keysPressedHere_;
 
     // Companion windows: made hidden at start, shown by their commands, owned by this window.
-    THelpForm* HelpForm = nullptr;
-    TAdresForm* AdresForm = nullptr;
-    TResetForm* ResetForm = nullptr;
+    THelpForm* helpForm_ = nullptr;
+    TAdresForm* adresForm_ = nullptr;
+    TResetForm* resetForm_ = nullptr;
 };

@@ -18,15 +18,15 @@
 #include <QWindow>
 
 void TMainForm::CreateCompanions() {
-    HelpForm = new THelpForm(ConfigFile, this);
-    AdresForm = new TAdresForm(this);
-    ResetForm = new TResetForm([this] { return session_.selectedTree(); }, this);
+    helpForm_ = new THelpForm(configFile_, this);
+    adresForm_ = new TAdresForm(this);
+    resetForm_ = new TResetForm([this] { return session_.selectedTree(); }, this);
 
-    connect(ui_->mnOpenConfigFolder, &QAction::triggered, this, [this] { OpenFolder(ConfigDir); });
+    connect(ui_->mnOpenConfigFolder, &QAction::triggered, this, [this] { OpenFolder(configDir_); });
     connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(session_.aldfaerFolder()); });
     connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(session_.treeFolder()); });
-    connect(ui_->MenuItem1, &QAction::triggered, this, &TMainForm::myHelp);
-    connect(ui_->MenuItem2, &QAction::triggered, this, &TMainForm::About);
+    connect(ui_->MenuItem1, &QAction::triggered, this, &TMainForm::ShowHelp);
+    connect(ui_->MenuItem2, &QAction::triggered, this, &TMainForm::ShowAbout);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -40,16 +40,16 @@ void TMainForm::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     // Each test is made whatever the ones before found.
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     if (key == Qt::Key_A && ctrl) {
-        Adressen();
+        ShowAddresses();
     }
     if (key == Qt::Key_Escape) {
         close();
     }
     if (key == Qt::Key_F1) {
-        myHelp();
+        ShowHelp();
     }
     if (key == Qt::Key_I && ctrl) {
-        About();
+        ShowAbout();
     }
 }
 
@@ -69,7 +69,7 @@ void TMainForm::PlaceBesideMain(QWidget* companion) {
     }
     const int left = morvane::CompanionLeft(screenPixels(main.x()), screenPixels(main.width()),
                                             screenPixels(companionWidth), screenWidth);
-    if (companion != HelpForm) {
+    if (companion != helpForm_) {
         morvane::KeepInFrontOfOwnWindows(companion);
     }
     companion->move(qRound(left / ratio), main.y());
@@ -78,28 +78,28 @@ void TMainForm::PlaceBesideMain(QWidget* companion) {
     companion->activateWindow();
 }
 
-void TMainForm::myHelp() {
-    PlaceBesideMain(HelpForm);
+void TMainForm::ShowHelp() {
+    PlaceBesideMain(helpForm_);
 }
 
-void TMainForm::Adressen() {
-    PlaceBesideMain(AdresForm);
+void TMainForm::ShowAddresses() {
+    PlaceBesideMain(adresForm_);
 }
 
-void TMainForm::About() {
+void TMainForm::ShowAbout() {
     // A fresh window each time, gone when its modal showing ends, however it ends.
     TAboutForm about(this);
     morvane::KeepInFrontOfOwnWindows(&about);
     about.exec();
 }
 
-void TMainForm::ResetAttr() {
-    PlaceBesideMain(ResetForm);
+void TMainForm::ShowReadOnlyRecovery() {
+    PlaceBesideMain(resetForm_);
 }
 
 void TMainForm::OfferReadOnlyRecovery() {
     if (session_.SelectedTreeIsReadOnly()) {
-        ResetAttr();
+        ShowReadOnlyRecovery();
     }
 }
 

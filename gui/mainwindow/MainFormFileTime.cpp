@@ -104,7 +104,7 @@ void TMainForm::ResetTreeDate() {
     }
 }
 
-void TMainForm::IdleUpdate() {
+void TMainForm::UpdateResetButton() {
     ui_->btnReset->setEnabled(session_.resetEnabled());
 }
 

@@ -109,7 +109,7 @@ void TMainForm::FillTreeList() {
     if (ui_->mnAllemaal->isChecked()) {
         // The main window comes first: at start-up the search waits until it has been shown, so that
         // a long one shows its progress over it.
-        if (Loading) {
+        if (loading_) {
             searchWhenShown_ = true;
         } else {
             morvane::SearchTreesWithProgress(this, found, session_.treeFolder());
@@ -142,7 +142,7 @@ void TMainForm::cbStambomenChange() {
     ui_->Label1->setText(ShownText(session_.selectedTree()));
 }
 
-void TMainForm::mnSelectedClick(QAction* item) {
+void TMainForm::SwitchTreeListMode(QAction* item) {
     switch (item->data().toInt()) {
     case 0:
         ui_->mnSelected->setChecked(true);
