@@ -6,7 +6,7 @@
 //   MainFormTrees.cpp     Aldfaer folder, last-used tree, tree list
 //   MainFormFileTime.cpp  time display, reset, manual date entry
 //
-// It is the view of the session (session/Session.h), which knows the folder, the trees and the
+// It is the view of the session (core/session/Session.h), which knows the folder, the trees and the
 // remembered time and keeps the rules: the handlers turn control events into calls on the session,
 // and its state and outcomes into controls, message boxes and questions.
 
