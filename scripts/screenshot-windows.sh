@@ -46,7 +46,7 @@ click() { # window id, x, y in the window
     xdotool mousemove 1279 1023
 }
 
-main=$(window '^Morvane 1\.0 \| ')
+main=$(window '^Morvane [0-9][0-9.]* \| ')
 xdotool windowfocus --sync "$main"
 
 xdotool key F1

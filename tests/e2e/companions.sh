@@ -48,7 +48,7 @@ expect_in_front() {
 
 step "X server on $DISPLAY with openbox; starting Morvane"
 start_morvane
-wait_for_window '^Morvane 1\.0 \| ' 20000 "the main window"
+wait_for_window "$MAIN_TITLE" 20000 "the main window"
 main=$FOUND_WINDOW
 frame_geometry "$main"
 main_x=$FRAME_X main_y=$FRAME_Y

@@ -101,6 +101,9 @@ trap 'fail "interrupted, or no result within $E2E_LIMIT s"' INT TERM
 E2E_WATCHDOG=$!
 
 now_ms() { date +%s%3N; }
+
+# The start of the main window's title, whatever the version: "Morvane 1.0 | Familie.aldf".
+MAIN_TITLE='^Morvane [0-9][0-9.]* \| '
 E2E_T0=$(now_ms)
 
 # Progress, with the time since the test began.
@@ -207,4 +210,19 @@ screenshot() {
     else
         frame_shot "$1" "$E2E_ARTIFACTS/$2" 2>/dev/null || true
     fi
+}
+
+# Clicks "Zet datum terug" in WINDOW and waits until TREE's time, as `stat -c %y` prints it, is
+# EXPECTED; a message box meanwhile, or no change within MS milliseconds, fails the test.
+reset_and_wait() {
+    local window=$1 tree=$2 expected=$3 ms=$4 deadline
+    click_control "$window" btnReset
+    deadline=$(($(now_ms) + ms))
+    until [ "$(stat -c %y "$tree")" = "$expected" ]; do
+        if xdo search --onlyvisible --name '^(Fout|Informatie)$' >/dev/null; then
+            fail "a message box appeared at the reset"
+        fi
+        (($(now_ms) < deadline)) || fail "the tree's time was not set back: $(stat -c %y "$tree")"
+        sleep 0.05
+    done
 }

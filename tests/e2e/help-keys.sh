@@ -10,7 +10,7 @@ make_sample
 
 step "X server on $DISPLAY; starting Morvane"
 start_morvane
-wait_for_window '^Morvane 1\.0 \| ' 20000 "the main window"
+wait_for_window "$MAIN_TITLE" 20000 "the main window"
 main=$FOUND_WINDOW
 window_geometry "$main"
 main_x=$WIN_X main_y=$WIN_Y main_w=$WIN_W

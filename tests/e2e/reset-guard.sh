@@ -12,7 +12,7 @@ tree="$E2E_SAMPLE/Stambomen/Familie de Vries.aldf"
 
 step "X server on $DISPLAY; starting Morvane"
 start_morvane
-wait_for_window '^Morvane 1\.0 \| Familie de Vries\.aldf$' 20000 "the main window"
+wait_for_window "${MAIN_TITLE}Familie de Vries\.aldf$" 20000 "the main window"
 main=$FOUND_WINDOW
 step "main window up"
 # The contents are read on a worker thread just after start-up; a tree of a few bytes takes far less.

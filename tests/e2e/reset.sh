@@ -16,7 +16,7 @@ restored_text='2024-12-05 23:55:54.000000000 +0100'
 
 step "X server on $DISPLAY; starting Morvane"
 start_morvane
-wait_for_window '^Morvane 1\.0 \| Familie de Vries\.aldf$' 20000 "the main window"
+wait_for_window "${MAIN_TITLE}Familie de Vries\.aldf$" 20000 "the main window"
 main=$FOUND_WINDOW
 step "main window up"
 

@@ -15,7 +15,7 @@ start_window_manager
 make_sample
 
 start_morvane
-wait_for_window '^Morvane 1\.0 \| ' 20000 "the main window"
+wait_for_window "$MAIN_TITLE" 20000 "the main window"
 main=$FOUND_WINDOW
 xdo mousemove 1023 767
 sleep 0.5

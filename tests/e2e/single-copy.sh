@@ -26,7 +26,7 @@ window_pid() { xprop -id "$1" _NET_WM_PID | sed -n 's/.* = //p'; }
 step "X server on $DISPLAY; starting the first copy"
 start_morvane
 first=$MORVANE_PID
-wait_for_window '^Morvane 1\.0 \| Familie de Vries\.aldf$' 20000 "the main window"
+wait_for_window "${MAIN_TITLE}Familie de Vries\.aldf$" 20000 "the main window"
 main=$FOUND_WINDOW
 [ "$(window_pid "$main")" = "$first" ] || fail "the main window does not belong to the first copy"
 window_geometry "$main"
@@ -65,7 +65,7 @@ shown=$(awk '/^MapNotify/ { getline; for (i = 1; i < NF; i++) if ($i == "window"
     tr -d ',' | sort -u)
 [ "$shown" = "$(printf '0x%x' "$box")" ] ||
     fail "expected only the message box ($(printf '0x%x' "$box")) to be shown, got: ${shown:-nothing}"
-all_main=$(xdo search --name '^Morvane 1\.0 ' || true)
+all_main=$(xdo search --name '^Morvane [0-9][0-9.]* ' || true)
 [ "$all_main" = "$main" ] || fail "expected one main window ($main), found: ${all_main//$'\n'/ }"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 [ "$(window_pid "$box")" = "$first" ] || fail "the message box does not belong to the first copy"
@@ -83,7 +83,7 @@ while xdo search --onlyvisible --name '^Informatie$' >/dev/null; do
     sleep 0.05
 done
 kill -0 "$first" 2>/dev/null || fail "the first copy ended when the message box was closed"
-xdo search --onlyvisible --name '^Morvane 1\.0 ' >/dev/null || fail "the main window went away with the message box"
+xdo search --onlyvisible --name '^Morvane [0-9][0-9.]* ' >/dev/null || fail "the main window went away with the message box"
 
 click_control "$main" btnClose
 wait_for_exit "$first" 10000 "Morvane after a click on OK"

@@ -17,7 +17,7 @@ stored_position() { tr -d '\r' <"$E2E_INI" | awk -F= '/^\[/ { s = $0 } s == "[Wi
 run_once() {
     local what=$1 action=${2:-}
     start_morvane
-    wait_for_window '^Morvane 1\.0 \| ' 20000 "the main window ($what)"
+    wait_for_window "$MAIN_TITLE" 20000 "the main window ($what)"
     local main=$FOUND_WINDOW
     frame_geometry "$main"
     step "$what: frame at $FRAME_X,$FRAME_Y"

@@ -143,7 +143,7 @@ start_installed() {
 start_installed
 first=$MORVANE_PID
 deadline=$(($(now_ms) + 30000))
-until xdo search --onlyvisible --name '^Morvane 1\.0 \| Familie de Vries\.aldf$' >/dev/null; do
+until xdo search --onlyvisible --name "${MAIN_TITLE}Familie de Vries\.aldf$" >/dev/null; do
     if ! kill -0 "$first" 2>/dev/null; then
         wait "$first" || EXIT_CODE=$?
         fail "the installed program ended at start (exit code ${EXIT_CODE:-0}) without its window"
@@ -151,7 +151,7 @@ until xdo search --onlyvisible --name '^Morvane 1\.0 \| Familie de Vries\.aldf$'
     (($(now_ms) < deadline)) || fail "the main window on the tree did not appear within 30 s"
     sleep 0.1
 done
-wait_for_window '^Morvane 1\.0 \| Familie de Vries\.aldf$' 1000 "the main window on the tree"
+wait_for_window "${MAIN_TITLE}Familie de Vries\.aldf$" 1000 "the main window on the tree"
 main=$FOUND_WINDOW
 if xdo search --onlyvisible --name '^(Fout|Informatie)$' >/dev/null; then
     fail "a message box appeared at start: C:\\Aldfaer did not pass the check"
@@ -174,15 +174,7 @@ step "the window shows $shown_time of $tree_win"
 
 # Aldfaer closes the tree and so moves its time on.
 touch -d '2025-01-17 14:03:27.5' "$tree"
-click_control "$main" btnReset
-deadline=$(($(now_ms) + 5000))
-until [ "$(stat -c %y "$tree")" = "$restored_text" ]; do
-    if xdo search --onlyvisible --name '^(Fout|Informatie)$' >/dev/null; then
-        fail "a message box appeared at the reset"
-    fi
-    (($(now_ms) < deadline)) || fail "the tree's time was not set back: $(stat -c %y "$tree")"
-    sleep 0.05
-done
+reset_and_wait "$main" "$tree" "$restored_text" 5000
 step "time set back to $restored_text"
 
 # A second start, as a user makes it from the Start menu.

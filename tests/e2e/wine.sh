@@ -55,7 +55,7 @@ start_xvfb
 step "X server on $DISPLAY; starting Morvane with no settings file"
 start_morvane
 # The title names the file as it is on disk, which only the tree found in the prefix gives.
-wait_for_window '^Morvane 1\.0 \| Familie\.aldf$' 20000 "the main window on the tree in the prefix"
+wait_for_window "${MAIN_TITLE}Familie\.aldf$" 20000 "the main window on the tree in the prefix"
 main=$FOUND_WINDOW
 if xdo search --onlyvisible --name '^(Fout|Informatie)$' >/dev/null; then
     fail "a message box appeared at start: C:\\Aldfaer did not pass the check"
@@ -65,15 +65,7 @@ step "main window up"
 
 # Aldfaer closes the tree and so moves its time on.
 touch -d '2025-01-17 14:03:27.5' "$tree"
-click_control "$main" btnReset
-deadline=$(($(now_ms) + 3000))
-until [ "$(stat -c %y "$tree")" = "$restored_text" ]; do
-    if xdo search --onlyvisible --name '^(Fout|Informatie)$' >/dev/null; then
-        fail "a message box appeared at the reset"
-    fi
-    (($(now_ms) < deadline)) || fail "the tree's time was not set back: $(stat -c %y "$tree")"
-    sleep 0.05
-done
+reset_and_wait "$main" "$tree" "$restored_text" 3000
 
 step "time set back; closing with Alt+F4"
 xdo windowfocus --sync "$main"
