@@ -183,8 +183,13 @@ status=0
 shortcut_win="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Morvane.lnk"
 timeout 30 "$wine" start /wait "$shortcut_win" >>"$E2E_LOG" 2>&1 </dev/null || status=$?
 [ "$status" = 0 ] || fail "the second copy ended with exit code $status"
-running=$(morvane_processes)
-[ "$running" = "$first" ] || fail "Morvane processes after the second start: $running (the first is $first)"
+# Windows reports the second copy ended before Wine's process for it has gone: give it a moment.
+deadline=$(($(now_ms) + 10000))
+until [ "$(morvane_processes)" = "$first" ]; do
+    (($(now_ms) < deadline)) ||
+        fail "Morvane processes 10 s after the second start: $(morvane_processes | tr '\n' ' ')(the first is $first)"
+    sleep 0.1
+done
 wait_for_window '^Informatie$' 5000 "the message box of the running copy"
 box=$FOUND_WINDOW
 [ "$(xprop -id "$box" _NET_WM_PID | sed -n 's/.* = //p')" = "$first" ] ||
