@@ -11,10 +11,10 @@ QString WaitLabel(ContentWait why) {
                                        : QStringLiteral("De inhoud van de stamboom wordt gelezen...");
 }
 
-class PendingOnThreadPool : public PendingContent {
+class PendingInBackground : public PendingContent {
 public:
-    PendingOnThreadPool(const ContentReader& reader, const std::string& path, QWidget* parent)
-        : fingerprint_(reader, path), parent_(parent) {}
+    PendingInBackground(std::shared_ptr<ContentReader> reader, const std::string& path, QWidget* parent)
+        : fingerprint_(std::move(reader), path), parent_(parent) {}
 
     bool IsReady() const override { return fingerprint_.isFinished(); }
     bool Wait(ContentWait why) override { return fingerprint_.Await(parent_, WaitLabel(why)); }
@@ -28,7 +28,7 @@ private:
 } // namespace
 
 std::unique_ptr<PendingContent> BackgroundFingerprints::Start(const std::string& path) {
-    return std::make_unique<PendingOnThreadPool>(reader_, path, parent_);
+    return std::make_unique<PendingInBackground>(reader_, path, parent_);
 }
 
 } // namespace morvane

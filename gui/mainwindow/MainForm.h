@@ -52,7 +52,9 @@ public:
     void PlaceBesideMain(QWidget* companion);
 
     // What reads a tree's contents for its fingerprint from now on (tests put a stand-in here).
-    void setContentReader(morvane::ContentReader reader) { fingerprints_.setReader(std::move(reader)); }
+    void setContentReader(std::shared_ptr<morvane::ContentReader> reader) {
+        fingerprints_.setReader(std::move(reader));
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,13 +19,13 @@ struct PendingFingerprint::Shared {
     std::optional<ContentReading> result;
 };
 
-PendingFingerprint::PendingFingerprint(const ContentReader& reader, const std::string& path)
+PendingFingerprint::PendingFingerprint(std::shared_ptr<ContentReader> reader, const std::string& path)
     : file_(path), shared_(std::make_shared<Shared>()) {
     // The thread owns all it touches, and is detached: no pool tracks it, so nothing waits for it at
     // exit, and it uses no static object it could outlive.
-    auto read = [shared = shared_, reader, path] {
+    auto read = [shared = shared_, reader = std::move(reader), path] {
         try {
-            shared->result = reader(path, [&shared] { return !shared->stop.load(std::memory_order_relaxed); });
+            shared->result = reader->Read(path, [&shared] { return !shared->stop.load(std::memory_order_relaxed); });
         } catch (...) {
             // A reading that failed in any way gives no fingerprint, as a file that cannot be read.
             shared->result.reset();

@@ -16,19 +16,35 @@ class QWidget;
 
 namespace morvane {
 
-// What reads a file's contents into a fingerprint; FingerprintFile, or a stand-in in tests. The
-// reading's thread keeps a copy of it that may run on after everything else has ended (a read that
-// hangs on a dead share returns late or never), so it must own whatever it uses: capture by value or
-// by shared ownership, never a reference.
-using ContentReader = std::function<std::optional<ContentReading>(const std::string&, const KeepReading&)>;
+// What reads a file's contents into a fingerprint. A reading's thread shares ownership of its reader
+// and may run on after everything else has ended (a read that hangs on a dead share returns late or
+// never), so whatever a reader uses is its own: held in its members, never referred to.
+class ContentReader {
+public:
+    ContentReader() = default;
+    virtual ~ContentReader() = default;
+    ContentReader(const ContentReader&) = delete;
+    ContentReader& operator=(const ContentReader&) = delete;
+
+    virtual std::optional<ContentReading> Read(const std::string& path, const KeepReading& keepReading) = 0;
+};
+
+// Reads the file itself.
+class FileContentReader : public ContentReader {
+public:
+    std::optional<ContentReading> Read(const std::string& path, const KeepReading& keepReading) override {
+        return FingerprintFile(path, keepReading);
+    }
+};
 
 class PendingFingerprint {
 public:
     // Nothing started: the fingerprint is unknown, and waiting for it ends at once.
     PendingFingerprint() = default;
-    // Starts reading `path` on a thread of its own, which owns a copy of `reader` and of `path`. The
-    // program never waits for that thread: one still reading at exit ends with the process.
-    PendingFingerprint(const ContentReader& reader, const std::string& path);
+    // Starts reading `path` on a thread of its own, which keeps `reader` and a copy of `path` alive as
+    // long as it runs. The program never waits for that thread: one still reading at exit ends with
+    // the process.
+    PendingFingerprint(std::shared_ptr<ContentReader> reader, const std::string& path);
     // The reading, if still going, is told to stop; nobody waits for it.
     ~PendingFingerprint();
     PendingFingerprint(PendingFingerprint&& other) noexcept;

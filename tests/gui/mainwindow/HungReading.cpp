@@ -13,20 +13,28 @@
 #include <memory>
 #include <thread>
 
+namespace {
+
+// Deaf to the stop, as a read blocked in the file system is.
+class HangingReader : public morvane::ContentReader {
+public:
+    std::optional<morvane::ContentReading> Read(const std::string&, const morvane::KeepReading&) override {
+        hanging = true;
+        std::promise<void> never;
+        never.get_future().wait();
+        return std::nullopt;
+    }
+    std::atomic<bool> hanging = false;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    auto hanging = std::make_shared<std::atomic<bool>>(false);
     {
-        const morvane::PendingFingerprint reading(
-            [hanging](const std::string&, const morvane::KeepReading&) -> std::optional<morvane::ContentReading> {
-                *hanging = true;
-                // Deaf to the stop, as a read blocked in the file system is.
-                std::promise<void> never;
-                never.get_future().wait();
-                return std::nullopt;
-            },
-            "Jansen.aldfaer");
-        while (!*hanging) {
+        auto reader = std::make_shared<HangingReader>();
+        const morvane::PendingFingerprint reading(reader, "Jansen.aldfaer");
+        while (!reader->hanging) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

@@ -427,7 +427,10 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsThatCannotBeReadGoesAheadAs
     TMainForm& f = StartOn(tree);
     const MainControls ui(f);
     // As a tree another program holds locked: its time can be read, its contents cannot.
-    f.setContentReader([](const std::string&, const KeepReading&) { return std::nullopt; });
+    class Unreadable : public ContentReader {
+        std::optional<ContentReading> Read(const std::string&, const KeepReading&) override { return std::nullopt; }
+    };
+    f.setContentReader(std::make_shared<Unreadable>());
     ui.btnReopenStamboom->click();
     EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
 
@@ -440,32 +443,26 @@ TEST_F(MainFormFileTimeTest, ResetOverChangedContentsThatCannotBeReadGoesAheadAs
 // Reads at once but holds every result back until released (or told to stop), as a large tree on
 // a slow disk would take its time. Its readings share what they use: one told to stop may still be
 // running when the test has ended.
-class HeldReader {
+class HeldReader : public ContentReader {
 public:
-    ContentReader Reader() const {
-        return
-            [state = state_](const std::string& path, const KeepReading& keepReading) -> std::optional<ContentReading> {
-                const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
-                ++state->reads;
-                while (!state->released) {
-                    if (!keepReading()) {
-                        return std::nullopt;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-                return read;
-            };
+    std::optional<ContentReading> Read(const std::string& path, const KeepReading& keepReading) override {
+        const std::optional<ContentReading> read = FingerprintFile(path, keepReading);
+        ++reads_;
+        while (!released_) {
+            if (!keepReading()) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return read;
     }
-    void Release() { state_->released = true; }
+    void Release() { released_ = true; }
     // How many readings have read their file (and may still be held).
-    int reads() const { return state_->reads; }
+    int reads() const { return reads_; }
 
 private:
-    struct State {
-        std::atomic<bool> released = false;
-        std::atomic<int> reads = 0;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::atomic<bool> released_ = false;
+    std::atomic<int> reads_ = 0;
 };
 
 QProgressDialog* ShownProgress() {
@@ -484,10 +481,10 @@ TEST_F(MainFormFileTimeTest, ResetWaitsForTheFingerprintWithAProgressWindowThatC
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 33});
         TMainForm& f = StartOn(tree);
         const MainControls ui(f);
-        HeldReader held;
-        f.setContentReader(held.Reader());
+        auto held = std::make_shared<HeldReader>();
+        f.setContentReader(held);
         ui.btnReopenStamboom->click();
-        ASSERT_TRUE(WaitFor([&held] { return held.reads() == 1; })); // the remembered contents, read and held
+        ASSERT_TRUE(WaitFor([&held] { return held->reads() == 1; })); // the remembered contents, read and held
         EditTree(tree, "TREE", {2024, 8, 1, 12, 0, 1});
         const struct timespec edited = MTime(tree);
         questions.clear();
@@ -502,7 +499,7 @@ TEST_F(MainFormFileTimeTest, ResetWaitsForTheFingerprintWithAProgressWindowThatC
                     progress->findChild<QPushButton*>()->click();
                 }
             }
-            held.Release();
+            held->Release();
         });
         ui.btnReset->click();
         EXPECT_EQ(shownLabel, QStringLiteral("De inhoud van de stamboom wordt vergeleken..."));
@@ -536,51 +533,62 @@ void SaveEditAt(const std::string& tree, std::size_t offset) {
     SetMTime(tree, saved);
 }
 
+enum class EditWhen { BeforeReading, BetweenBlocks, AfterReading };
+struct EditCase {
+    const char* name;
+    int reading; // 1: made when the time is remembered; 2: the reset's own
+    EditWhen when;
+    std::size_t offset; // a byte of the second block is still to be read between the blocks
+    bool yes;
+};
+
+// Reads the tree as the program does, and saves an edit into it at the case's moment.
+class EditingReader : public ContentReader {
+public:
+    explicit EditingReader(const EditCase& c) : case_(c) {}
+
+    std::optional<ContentReading> Read(const std::string& path, const KeepReading& keepReading) override {
+        const bool here = ++readings_ == case_.reading;
+        if (here && case_.when == EditWhen::BeforeReading) {
+            SaveEditAt(path, case_.offset);
+        }
+        bool saved = false;
+        auto read = FingerprintFile(path, [&] {
+            if (here && case_.when == EditWhen::BetweenBlocks && !saved) {
+                saved = true;
+                SaveEditAt(path, case_.offset);
+            }
+            return keepReading();
+        });
+        if (here && case_.when == EditWhen::AfterReading) {
+            SaveEditAt(path, case_.offset);
+        }
+        return read;
+    }
+
+private:
+    const EditCase case_;
+    std::atomic<int> readings_ = 0;
+};
+
 // The remembered reading takes its bytes after the time was read, and the reset's own reading ends
 // before the time is written: an edit saved in either gap would otherwise be taken for no edit.
 TEST_F(MainFormFileTimeTest, AnEditSavedWhileTheContentsAreReadIsNeverHidden) {
-    enum class When { BeforeReading, BetweenBlocks, AfterReading };
-    struct Case {
-        const char* name;
-        int reading; // 1: made when the time is remembered; 2: the reset's own
-        When when;
-        std::size_t offset; // a byte of the second block is still to be read between the blocks
-        bool yes;
-    };
-    const Case cases[] = {
-        {"after the time was read, before its reading", 1, When::BeforeReading, 10, false},
-        {"in the remembered reading, into the block still to come", 1, When::BetweenBlocks, kTwoBlocks - 10, false},
-        {"in the reset's reading, into the block already read", 2, When::BetweenBlocks, 10, false},
-        {"after the reset's reading, before the time is written", 2, When::AfterReading, 10, false},
-        {"after the reset's reading, Ja", 2, When::AfterReading, 10, true},
+    const EditCase cases[] = {
+        {"after the time was read, before its reading", 1, EditWhen::BeforeReading, 10, false},
+        {"in the remembered reading, into the block still to come", 1, EditWhen::BetweenBlocks, kTwoBlocks - 10, false},
+        {"in the reset's reading, into the block already read", 2, EditWhen::BetweenBlocks, 10, false},
+        {"after the reset's reading, before the time is written", 2, EditWhen::AfterReading, 10, false},
+        {"after the reset's reading, Ja", 2, EditWhen::AfterReading, 10, true},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tree = MakeFile(std::to_string(++n) + "/Jansen.aldfaer", std::string(kTwoBlocks, 't'));
         SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'000'000);
         TMainForm& f = StartOn(tree);
         const MainControls ui(f);
-        // By value: a reading may outlive the case.
-        f.setContentReader([c, readings = std::make_shared<std::atomic<int>>(0)](const std::string& path,
-                                                                                 const KeepReading& keepReading) {
-            const bool here = ++*readings == c.reading;
-            if (here && c.when == When::BeforeReading) {
-                SaveEditAt(path, c.offset);
-            }
-            bool saved = false;
-            auto read = FingerprintFile(path, [&] {
-                if (here && c.when == When::BetweenBlocks && !saved) {
-                    saved = true;
-                    SaveEditAt(path, c.offset);
-                }
-                return keepReading();
-            });
-            if (here && c.when == When::AfterReading) {
-                SaveEditAt(path, c.offset);
-            }
-            return read;
-        });
+        f.setContentReader(std::make_shared<EditingReader>(c));
         ui.btnReopenStamboom->click();
         AwaitContentReading();
         questions.clear();

@@ -34,62 +34,66 @@ bool Eventually(const std::function<bool()>& done) {
     return true;
 }
 
-// What the stand-in readers share with the test, owned by both: a reading may outlive its test.
-struct ReaderState {
+// Reads nothing until told to stop.
+class ReaderThatStopsWhenTold : public ContentReader {
+public:
+    std::optional<ContentReading> Read(const std::string&, const KeepReading& keepReading) override {
+        ++started;
+        while (keepReading()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ++stopped;
+        return std::nullopt;
+    }
     std::atomic<int> started = 0;
     std::atomic<int> stopped = 0; // told to stop, and returned
+};
+
+// Deaf to the stop, as a read blocked in the file system is, until the test releases it.
+class ReaderThatHangs : public ContentReader {
+public:
+    std::optional<ContentReading> Read(const std::string&, const KeepReading&) override {
+        ++started;
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ++returned;
+        return std::nullopt;
+    }
+    std::atomic<int> started = 0;
     std::atomic<int> returned = 0;
     std::atomic<bool> released = false;
 };
 
-// Reads nothing until told to stop.
-ContentReader ReaderThatStopsWhenTold(const std::shared_ptr<ReaderState>& state) {
-    return [state](const std::string&, const KeepReading& keepReading) -> std::optional<ContentReading> {
-        ++state->started;
-        while (keepReading()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ++state->stopped;
-        return std::nullopt;
-    };
-}
-
-// Deaf to the stop, as a read blocked in the file system is, until the test releases it.
-ContentReader ReaderThatHangs(const std::shared_ptr<ReaderState>& state) {
-    return [state](const std::string&, const KeepReading&) -> std::optional<ContentReading> {
-        ++state->started;
-        while (!state->released) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ++state->returned;
-        return std::nullopt;
-    };
-}
-
+// The readings go on after their owners, the reader and the path given are all gone: what they touch
+// is the reader's own, kept alive by them.
 TEST(PendingFingerprintTest, AReadingGivenUpIsToldToStopAndFreesWhatItHeld) {
-    auto state = std::make_shared<ReaderState>();
-    const std::weak_ptr<ReaderState> held = state;
+    std::weak_ptr<ReaderThatStopsWhenTold> held;
+    const auto stopped = [&held](int n) {
+        return Eventually([&] {
+            const auto reader = held.lock();
+            return reader && reader->stopped == n;
+        });
+    };
     {
-        // The reader and the path given are gone before the reading runs on without them.
-        auto reader = std::make_unique<ContentReader>(ReaderThatStopsWhenTold(state));
+        auto reader = std::make_shared<ReaderThatStopsWhenTold>();
+        held = reader;
         auto path = std::make_unique<std::string>("Jansen.aldfaer");
-        PendingFingerprint replaced(*reader, *path);
-        auto kept = std::make_unique<PendingFingerprint>(*reader, *path);
+        PendingFingerprint replaced(reader, *path);
+        auto kept = std::make_unique<PendingFingerprint>(reader, *path);
+        ASSERT_TRUE(Eventually([&] { return reader->started == 2; }));
         reader.reset();
         path.reset();
-        ASSERT_TRUE(Eventually([&] { return state->started == 2; }));
         EXPECT_FALSE(replaced.isFinished());
         EXPECT_FALSE(kept->isFinished());
 
         replaced = std::move(*kept); // the reading replaced is given up; the one moved in goes on
         kept.reset();
-        ASSERT_TRUE(Eventually([&] { return state->stopped == 1; }));
+        ASSERT_TRUE(stopped(1));
         EXPECT_FALSE(replaced.isFinished());
         EXPECT_EQ(replaced.file(), "Jansen.aldfaer");
     }
-    ASSERT_TRUE(Eventually([&] { return state->stopped == 2; }));
-    state.reset();
-    // Each reading's thread let go of its copy of the reader once it ended.
+    // Each reading's thread let go of the reader once it ended.
     EXPECT_TRUE(Eventually([&] { return held.expired(); }));
 }
 
@@ -98,24 +102,24 @@ TEST(PendingFingerprintTest, AReadingGivenUpIsToldToStopAndFreesWhatItHeld) {
 TEST(PendingFingerprintTest, ReadingsThatHangDoNotHoldUpTheNext) {
     TempFolder folder;
     const std::string tree = folder.MakeFile("Jansen.aldfaer", "tree");
-    auto state = std::make_shared<ReaderState>();
+    auto reader = std::make_shared<ReaderThatHangs>();
     const int hanging = std::max(QThread::idealThreadCount(), 1) + 1;
     {
         std::vector<PendingFingerprint> given;
         for (int i = 0; i < hanging; ++i) {
-            given.emplace_back(ReaderThatHangs(state), "dood/Jansen.aldfaer");
+            given.emplace_back(reader, "dood/Jansen.aldfaer");
         }
-        ASSERT_TRUE(Eventually([&] { return state->started >= 1; }));
+        ASSERT_TRUE(Eventually([&] { return reader->started >= 1; }));
     }
 
-    const PendingFingerprint next(FingerprintFile, tree);
+    const PendingFingerprint next(std::make_shared<FileContentReader>(), tree);
     const bool read = Eventually([&] { return next.isFinished(); });
-    state->released = true;
+    reader->released = true;
     ASSERT_TRUE(read);
     ASSERT_TRUE(next.result().has_value());
     EXPECT_EQ(next.result()->fingerprint, FingerprintFile(tree)->fingerprint);
     // All end once their reads return; none is left behind for the next test.
-    EXPECT_TRUE(Eventually([&] { return state->returned == hanging; }));
+    EXPECT_TRUE(Eventually([&] { return reader->returned == hanging; }));
 }
 
 // A reading that hangs for good does not keep the program alive once it has ended
