@@ -43,11 +43,9 @@ bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posi
     qt6-base-dev-tools qt6-translations-l10n googletest libxxhash-dev libxml2-utils xz-utils zip nsis \
     wine64 xvfb xauth xdotool fonts-wine fonts-liberation2 fonts-inconsolata openbox x11-utils xclip
 
-wine="$(command -v wine64 || true)"
-if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
-wineserver="$(command -v wineserver || true)"
-if [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver ]; then wineserver=/usr/lib/wine/wineserver; fi
-if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+# shellcheck source=find-wine.sh
+source "$root/scripts/find-wine.sh"
+if ! find_wine; then
     echo "windows.sh: wine64 not found" >&2
     exit 1
 fi

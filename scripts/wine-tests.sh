@@ -13,10 +13,8 @@
 # zone (default Europe/Amsterdam). The Qt is MORVANE_QT_WINDOWS when it names an unpacked Qt, or the
 # one scripts/windows.sh unpacked in the cache folder.
 
-wine="$(command -v wine64 || true)"
-if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
-wineserver="$(command -v wineserver || true)"
-if [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver ]; then wineserver=/usr/lib/wine/wineserver; fi
+# shellcheck source=find-wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/find-wine.sh"
 wine_xvfb_pid=
 # shellcheck source=x-session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x-session.sh"
@@ -25,7 +23,7 @@ windows_path() { echo "Z:${1//\//\\}"; }
 
 wine_tests_start() {
     local qt=$1 work=$2 dir
-    if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+    if ! find_wine; then
         echo "wine-tests: wine64 not found" >&2
         return 1
     fi

@@ -14,11 +14,9 @@ setup=$(realpath "${1:?usage: $0 PATH/TO/morvane-VERSION-setup.exe}")
     echo "FAIL: no installer at $setup" >&2
     exit 1
 }
-wine=$(command -v wine64 || true)
-if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
-wineserver=$(command -v wineserver || true)
-if [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver ]; then wineserver=/usr/lib/wine/wineserver; fi
-if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+# shellcheck source=../../scripts/find-wine.sh
+source "$(dirname "$0")/../../scripts/find-wine.sh"
+if ! find_wine; then
     echo "SKIP: wine64 is not installed (scripts/install-deps.sh installs it)"
     exit 77
 fi

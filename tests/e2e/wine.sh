@@ -9,11 +9,9 @@ E2E_LIMIT=170 # making a prefix takes Wine a while
 # shellcheck source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
 
-wine=$(command -v wine64 || true)
-if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
-wineserver=$(command -v wineserver || true)
-if [ -z "$wineserver" ] && [ -x /usr/lib/wine/wineserver ]; then wineserver=/usr/lib/wine/wineserver; fi
-if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+# shellcheck source=../../scripts/find-wine.sh
+source "$(dirname "$0")/../../scripts/find-wine.sh"
+if ! find_wine; then
     echo "SKIP: wine64 is not installed (scripts/install-deps.sh installs it)"
     exit 77
 fi
