@@ -19,6 +19,8 @@ enum class ContentWait {
     // "Pas datum aan" lets Morvane's own reading end first: Windows sets no time on a file that is
     // open for reading.
     Read,
+    // Trees are looked at for their last real change (the overview, Aldfaer ended).
+    Look,
 };
 
 // One reading under way. Going away tells it to stop; nobody waits for it then.

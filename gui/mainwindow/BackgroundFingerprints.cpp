@@ -7,8 +7,15 @@ namespace morvane {
 namespace {
 
 QString WaitLabel(ContentWait why) {
-    return why == ContentWait::Compare ? QStringLiteral("De inhoud van de stamboom wordt vergeleken...")
-                                       : QStringLiteral("De inhoud van de stamboom wordt gelezen...");
+    switch (why) {
+    case ContentWait::Compare:
+        return QStringLiteral("De inhoud van de stamboom wordt vergeleken...");
+    case ContentWait::Read:
+        break;
+    case ContentWait::Look:
+        return QStringLiteral("De stambomen worden gelezen...");
+    }
+    return QStringLiteral("De inhoud van de stamboom wordt gelezen...");
 }
 
 class PendingInBackground : public PendingContent {
