@@ -134,6 +134,11 @@ void TMainForm::ConnectSignals() {
     connect(ui_->mnGrootKlein, &QAction::triggered, this, [this] { ApplyView(!compactView_); });
     connect(ui_->mnSelected, &QAction::triggered, this, [this] { SwitchTreeListMode(ui_->mnSelected); });
     connect(ui_->mnAllemaal, &QAction::triggered, this, [this] { SwitchTreeListMode(ui_->mnAllemaal); });
+    connect(ui_->mnExactReset, &QAction::toggled, this, [this] {
+        if (!loading_) {
+            RefreshTreeDate();
+        }
+    });
     connect(ui_->cbStambomen, &QComboBox::activated, this, &TMainForm::cbStambomenChange);
     connect(ui_->cbStambomen, &TreeComboBox::aboutToShowPopup, this, [this] { DropDownWidth(ui_->cbStambomen); });
     for (QSpinBox* editor : {ui_->seDayModified, ui_->seMonthModified, ui_->seYearModified, ui_->seHourModified,
@@ -173,7 +178,7 @@ void TMainForm::FormCreate() {
         ui_->mnSelected->setChecked(ini.ReadBool("Options", "mnSelected", true));
         ui_->mnAllemaal->setChecked(ini.ReadBool("Options", "mnAllemaal", false));
         compactView_ = ini.ReadBool("Options", "GrKl", false);
-        ui_->mnExactReset->setChecked(ini.ReadBool("Options", "ExactReset", false));
+        ui_->mnExactReset->setChecked(ini.ReadBool("Options", "ExactReset", true));
     }
 
     // A folder that fails leaves the empty folder, which is shown loaded all the same.

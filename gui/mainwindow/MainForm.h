@@ -91,6 +91,7 @@ private:
 
     // Time display, reset and manual entry.
     void RefreshTreeDate();
+    morvane::TDateTime TimeTheResetWrites() const;
     void ResetTreeDate();
     void UpdateResetButton();
     void DateToEditors();

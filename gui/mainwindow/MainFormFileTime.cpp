@@ -48,11 +48,18 @@ void TMainForm::RefreshTreeDate() {
     const QString name = ShownText(morvane::FileNamePart(session_.selectedTree()));
     setWindowTitle(QStringLiteral("Morvane " MORVANE_VERSION " | ") + name);
     QLabel* display = ui_->TimeDisplay;
-    display->setText(session_.timeFound() ? morvane::FileTimeText(session_.rememberedTime().value())
+    display->setText(session_.timeFound() ? morvane::FileTimeText(TimeTheResetWrites())
                                           : QStringLiteral("geen datum gevonden"));
     display->resize(display->sizeHint().width(), display->height());
     PlaceArrow();
     ui_->GroupBox2->setTitle(FittedTitle(ui_->GroupBox2, QStringLiteral("2) laatste wijzigingsdatum van: "), name));
+}
+
+morvane::TDateTime TMainForm::TimeTheResetWrites() const {
+    const morvane::RememberedTime& remembered = session_.rememberedTime();
+    // The exact reset writes the seconds as read, the other the even second below.
+    return ui_->mnExactReset->isChecked() ? morvane::FileTimeToLocalDateTime(remembered.exact().ticks)
+                                          : remembered.value();
 }
 
 void TMainForm::PlaceArrow() {

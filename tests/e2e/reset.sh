@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The reset: Morvane remembers the last-used tree's time at start, Aldfaer moves it later, and
-# "Zet datum terug" puts the remembered time back (to the even second below, as the packed file
-# date holds it). Closing with Alt+F4 then ends the program normally.
+# "Zet datum terug" puts the remembered time back exactly, as a new settings file has it. Closing
+# with Alt+F4 then ends the program normally.
 # Usage: reset.sh PATH/TO/morvane
 # shellcheck source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
@@ -9,10 +9,10 @@ source "$(dirname "$0")/e2e-lib.sh"
 start_xvfb
 make_sample
 tree="$E2E_SAMPLE/Stambomen/Familie de Vries.aldf"
-# An odd second with a fraction: both are below what the remembered time can hold.
+# An odd second with a fraction: the exact reset keeps both.
 touch -d '2024-12-05 23:55:55.742' "$tree"
-restored_epoch=1733439354 # 2024-12-05 23:55:54 in Central European time
-restored_text='2024-12-05 23:55:54.000000000 +0100'
+restored_epoch=1733439355 # 2024-12-05 23:55:55 in Central European time
+restored_text='2024-12-05 23:55:55.742000000 +0100'
 
 step "X server on $DISPLAY; starting Morvane"
 start_morvane

@@ -103,7 +103,7 @@ cAldfaerMap=$E2E_SAMPLE/Aldfaer
 mnSelected=1
 mnAllemaal=0
 GrKl=0
-ExactReset=0
+ExactReset=1
 [Window]
 Top=47
 Left=83

@@ -124,9 +124,9 @@ tree_win="C:\\users\\$user\\Documents\\Stambomen\\Familie de Vries.aldf"
 printf 'tree\n' >"$tree"
 printf '[Main]\r\nRecent=%s\r\n[Path]\r\nFileHistory0=%s\r\n' "$tree_win" "$tree_win" >"$ald/Aldfaer.iniprogram"
 touch -d '2024-12-05 23:55:55.742' "$tree"
-# Shown as the reset writes it back: at the even second below.
-shown_time='05-12-2024 23:55:54'
-restored_text='2024-12-05 23:55:54.000000000 +0100'
+# Shown as the reset writes it back: exactly, as a new settings file has it.
+shown_time='05-12-2024 23:55:55'
+restored_text='2024-12-05 23:55:55.742000000 +0100'
 
 start_xvfb
 start_window_manager

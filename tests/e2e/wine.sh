@@ -47,7 +47,7 @@ printf 'tree\n' >"$tree"
 printf '[Main]\r\nRecent=C:\\USERS\\%s\\documents\\FAMILIE.ALDF\r\n[Path]\r\nFileHistory0=C:\\users\\%s\\Documents\\Familie.aldf\r\n' \
     "$user" "$user" >"$ald/Aldfaer.iniprogram"
 touch -d '2024-12-05 23:55:55.742' "$tree"
-restored_text='2024-12-05 23:55:54.000000000 +0100'
+restored_text='2024-12-05 23:55:55.742000000 +0100'
 
 start_xvfb
 step "X server on $DISPLAY; starting Morvane with no settings file"

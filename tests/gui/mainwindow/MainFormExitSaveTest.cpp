@@ -16,11 +16,11 @@ TEST_F(MainFormTest, ExitWritesTheSettingsFileOnce) {
     } cases[] = {
         {"keys missing: each joins its section", "[Options]\r\ncAldfaerMap=" + aldfaer + "\r\n",
          "[Options]\r\ncAldfaerMap=" + aldfaer +
-             "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\nExactReset=0\r\n[Window]\r\nTop=25\r\nLeft=25\r\n"},
+             "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\nExactReset=1\r\n[Window]\r\nTop=25\r\nLeft=25\r\n"},
         {"sections in their own order, the help window's kept",
          "[Options]\r\nGrKl=0\r\ncAldfaerMap=" + aldfaer + "\r\n[WindowH]\r\nTop=1\r\nLeft=2\r\n[Window]\r\nLeft=9\r\n",
          "[Options]\r\nGrKl=0\r\ncAldfaerMap=" + aldfaer +
-             "\r\nmnSelected=1\r\nmnAllemaal=0\r\nExactReset=0\r\n[WindowH]\r\nTop=1\r\nLeft=2\r\n"
+             "\r\nmnSelected=1\r\nmnAllemaal=0\r\nExactReset=1\r\n[WindowH]\r\nTop=1\r\nLeft=2\r\n"
              "[Window]\r\nLeft=25\r\nTop=25\r\n"},
     };
     for (const auto& c : cases) {

@@ -50,8 +50,9 @@ protected:
     }
 
     // Starts on a new Aldfaer installation whose last-used tree is `tree`.
+    // With the reset to the even second below, which these tests show and check.
     TMainForm& StartOn(const std::string& tree) {
-        WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", tree, {tree}) + "\r\n");
+        WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", tree, {tree}) + "\r\nExactReset=0\r\n");
         return Start();
     }
 

@@ -606,35 +606,69 @@ TEST_F(MainFormFileTimeTest, AnEditSavedWhileTheContentsAreReadIsNeverHidden) {
     }
 }
 
-TEST_F(MainFormFileTimeTest, ExactResetRestoresTheNanosecondsAndIsKeptInTheSettings) {
-    const std::string tree = MakeFile("Jansen.aldfaer");
-    SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'123'456);
-    const std::string aldfaer = MakeAldfaerFolder("ald", tree);
-    const std::string before = "; eigen regel\r\n[Options]\r\ncAldfaerMap=" + aldfaer +
-                               "\r\nExactReset=1\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n"
-                               "[Window]\r\nTop=40\r\nLeft=50\r\n";
-    WriteSettings(before);
-    TMainForm& f = Start();
-    const MainControls ui(f);
-    EXPECT_TRUE(ui.mnExactReset->isChecked());
-    EXPECT_TRUE(ui.mnExactReset->isCheckable());
-    EXPECT_EQ(ui.mnExactReset->text(), QStringLiteral("Exacte tijd terugzetten"));
-    SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
+// The exact reset is what a settings file without the key gets; with it, box 2 shows the seconds the
+// reset writes back. Switched off, the time shown and written is the even second below.
+TEST_F(MainFormFileTimeTest, ExactResetRestoresTheNanosecondsUnlessSwitchedOff) {
+    struct Case {
+        const char* name;
+        const char* key; // the ExactReset line in the settings file
+        bool exact;
+        const char* keptKey; // after the menu item was switched once
+    };
+    const Case cases[] = {
+        {"no key: exact", "", true, "ExactReset=0"},
+        {"ExactReset=1", "ExactReset=1\r\n", true, "ExactReset=0"},
+        {"ExactReset=0", "ExactReset=0\r\n", false, "ExactReset=1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tree = MakeFile(std::to_string(++n) + "/Jansen.aldfaer");
+        SetWallMTime(tree, {2024, 3, 5, 10, 15, 33}, 742'123'456);
+        const std::string aldfaer = MakeAldfaerFolder("ald" + std::to_string(n), tree);
+        const std::string before = "; eigen regel\r\n[Options]\r\ncAldfaerMap=" + aldfaer + "\r\n" + c.key +
+                                   "mnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\n[Window]\r\nTop=40\r\nLeft=50\r\n";
+        WriteSettings(before);
+        TMainForm& f = Start();
+        const MainControls ui(f);
+        EXPECT_EQ(ui.mnExactReset->isChecked(), c.exact);
+        EXPECT_TRUE(ui.mnExactReset->isCheckable());
+        EXPECT_EQ(ui.mnExactReset->text(), QStringLiteral("Exacte tijd terugzetten"));
+        const QString shown =
+            c.exact ? QStringLiteral("  05-03-2024 10:15:33  ") : QStringLiteral("  05-03-2024 10:15:32  ");
+        EXPECT_EQ(ui.TimeDisplay->text(), shown);
+        // Switching shows at once what the reset would write then.
+        const QString other =
+            c.exact ? QStringLiteral("  05-03-2024 10:15:32  ") : QStringLiteral("  05-03-2024 10:15:33  ");
+        ui.mnExactReset->trigger();
+        EXPECT_EQ(ui.TimeDisplay->text(), other);
+        ui.mnExactReset->trigger();
+        EXPECT_EQ(ui.TimeDisplay->text(), shown);
+        SetWallMTime(tree, {2024, 8, 1, 12, 0, 0});
 
-    ui.btnReset->click();
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 33}));
-    // To the step the file system keeps: the nanosecond on Linux, 100 ns on Windows.
-    EXPECT_EQ(MTime(tree).tv_nsec, 742'123'456 - 742'123'456 % kFileTimeStepNs);
-    // Shown as ever: at the even second below.
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 10:15:32  "));
+        ui.btnReset->click();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(ui.TimeDisplay->text(), shown);
+        if (c.exact) {
+            EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 33}));
+            // To the step the file system keeps: the nanosecond on Linux, 100 ns on Windows.
+            EXPECT_EQ(MTime(tree).tv_nsec, 742'123'456 - 742'123'456 % kFileTimeStepNs);
+        } else {
+            EXPECT_EQ(WallMTime(tree), (Wall{2024, 3, 5, 10, 15, 32}));
+            EXPECT_EQ(MTime(tree).tv_nsec, 0);
+        }
 
-    ui.mnExactReset->trigger();
-    EXPECT_FALSE(ui.mnExactReset->isChecked());
-    Finish();
-    std::string after = before;
-    after.replace(after.find("ExactReset=1"), 12, "ExactReset=0");
-    EXPECT_EQ(ReadSettings(), after);
+        ui.mnExactReset->trigger();
+        EXPECT_EQ(ui.mnExactReset->isChecked(), !c.exact);
+        Finish();
+        std::string after = before;
+        if (*c.key == 0) {
+            after.replace(after.find("[Window]"), 0, std::string(c.keptKey) + "\r\n");
+        } else {
+            after.replace(after.find("ExactReset="), 12, c.keptKey);
+        }
+        EXPECT_EQ(ReadSettings(), after);
+    }
 }
 
 } // namespace

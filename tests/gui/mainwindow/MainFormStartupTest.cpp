@@ -26,7 +26,7 @@ TEST_F(MainFormTest, FirstStartCreatesTheFolderAndWritesNineLines) {
     EXPECT_EQ(messages[0].text, QStringLiteral("C:\\Aldfaer\ris geen Aldfaer folder"));
     Finish();
     EXPECT_EQ(ReadSettings(), "[Window]\r\nTop=25\r\nLeft=25\r\n[Options]\r\ncAldfaerMap=\r\n"
-                              "mnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\nExactReset=0\r\n");
+                              "mnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\nExactReset=1\r\n");
 }
 
 TEST_F(MainFormTest, StoredSectionsKeepTheirPlaceAndOnlyValuesChange) {
@@ -43,7 +43,7 @@ TEST_F(MainFormTest, StoredSectionsKeepTheirPlaceAndOnlyValuesChange) {
     Finish();
     // A key the file did not hold yet joins its section's end.
     EXPECT_EQ(ReadSettings(), "[Options]\r\ncAldfaerMap=" + aldfaer +
-                                  "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\nExactReset=0\r\n"
+                                  "\r\nmnSelected=1\r\nmnAllemaal=0\r\nGrKl=0\r\nExactReset=1\r\n"
                                   "[WindowH]\r\nTop=10\r\nLeft=11\r\n"
                                   "[Window]\r\nTop=70\r\nLeft=60\r\n");
 }
