@@ -177,6 +177,9 @@ Session::Comparison Session::CompareContents(std::optional<platform::FileStamp>&
 }
 
 ResetOutcome Session::WriteRememberedTime(bool exact, const platform::FileStamp* unchangedSince) {
+    if (!guard_.AwaitLookOf(selectedTree_)) {
+        return ResetOutcome::Cancelled;
+    }
     const TimeSet result = exact ? SetTreeFileTime(selectedTree_, remembered_.exact(), unchangedSince)
                                  : SetTreeFileDate(selectedTree_, remembered_.packed(), unchangedSince);
     switch (result) {
@@ -196,6 +199,9 @@ ResetOutcome Session::WriteRememberedTime(bool exact, const platform::FileStamp*
 
 ApplyOutcome Session::Apply(TDateTime composed) {
     if (rememberedContent_ && remembered_.file() == selectedTree_ && !rememberedContent_->Wait(ContentWait::Read)) {
+        return ApplyOutcome::Cancelled;
+    }
+    if (!guard_.AwaitLookOf(selectedTree_)) {
         return ApplyOutcome::Cancelled;
     }
     // The contents the new time goes onto, when Morvane's own reading is of them as they are now.

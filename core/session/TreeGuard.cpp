@@ -92,6 +92,18 @@ bool TreeGuard::AwaitLooks() {
     return waited;
 }
 
+bool TreeGuard::AwaitLookOf(const std::string& path) {
+    const auto pending = pending_.find(path);
+    if (pending == pending_.end()) {
+        return true;
+    }
+    if (!pending->second->Wait(ContentWait::Read)) {
+        return false;
+    }
+    Collect();
+    return true;
+}
+
 void TreeGuard::Take(const std::string& path, const std::optional<ContentReading>& reading) {
     const RegisteredTree* known = register_.Find(path);
     TreeStatus status;
@@ -162,6 +174,10 @@ std::optional<TreeStatus> TreeGuard::StatusOf(const std::string& path) const {
 std::map<std::string, RestoreResult> TreeGuard::Restore(const std::vector<std::string>& trees) {
     std::map<std::string, RestoreResult> results;
     for (const std::string& path : trees) {
+        if (!AwaitLookOf(path)) {
+            results[path] = RestoreResult::NotMoved;
+            continue;
+        }
         const RegisteredTree* known = register_.Find(path);
         const auto looked = looked_.find(path);
         if (known == nullptr || looked == looked_.end() || looked->second.first.state != TreeState::TimeMoved ||

@@ -79,6 +79,9 @@ public:
     bool Collect();
     // Whether readings are still going.
     bool Looking() const;
+    // Waits for the reading of `path`, if one is going (showing ContentWait::Read), then collects:
+    // Windows sets no time on a file that is open for reading. False when the user gave up waiting.
+    bool AwaitLookOf(const std::string& path);
     // Waits for every reading going (showing ContentWait::Look), then collects. False when the
     // user gave up waiting; what had ended is collected all the same.
     bool AwaitLooks();
@@ -89,7 +92,8 @@ public:
     std::optional<TreeStatus> StatusOf(const std::string& path) const;
 
     // Puts the right time back on each of `trees` that was only opened at its last look, only while
-    // its stamp is still the one that look read. Afterwards the tree is in order.
+    // its stamp is still the one that look read. Afterwards the tree is in order. A look of the tree
+    // still going is waited for first; a tree whose wait the user gave up is left alone (NotMoved).
     std::map<std::string, RestoreResult> Restore(const std::vector<std::string>& trees);
     // Restore of every tree whose last look found it only opened.
     std::map<std::string, RestoreResult> RestoreAllMoved();

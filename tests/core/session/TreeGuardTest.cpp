@@ -274,5 +274,43 @@ TEST_F(TreeGuardTest, WhatTheSessionWritesIsTheRightTime) {
     }
 }
 
+// Windows sets no time on a file open for reading: a write by the session waits for a look of that
+// tree still going, and a wait given up writes nothing.
+TEST_F(TreeGuardTest, TheSessionWritesOnlyOnceTheLookOfTheTreeHasEnded) {
+    const struct {
+        const char* name;
+        std::function<bool(Session& session)> write; // true when it wrote
+    } writes[] = {{"reset",
+                   [](Session& s) {
+                       const ResetOutcome outcome = s.Reset(true);
+                       EXPECT_NE(outcome, ResetOutcome::Refused);
+                       return outcome == ResetOutcome::Done;
+                   }},
+                  {"date set", [](Session& s) {
+                       const ApplyOutcome outcome = s.Apply(SafeEncodeDateTime(2024, 12, 5, 23, 55, 56, 0));
+                       EXPECT_NE(outcome, ApplyOutcome::Refused);
+                       return outcome == ApplyOutcome::Done;
+                   }}};
+    int n = 0;
+    for (const auto& w : writes) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (cancel ? ", wait given up" : ", waited"));
+            const std::string folder = "Case" + std::to_string(++n);
+            const std::string tree = MakeTree(folder, "Jansen.aldf", kLastChange);
+            session = NewSession(registerFile, [this] { return ++ticks; });
+            ASSERT_EQ(OpenOn(MakeAldfaerFolder(folder + sep + "Ald", tree)), FolderCheck::Passed);
+            SetWallTime(tree, kOpenedAt);
+            const ExactFileTime opened = TimeOnDisk(tree);
+            looks.waits.clear();
+            looks.cancelWaits = cancel;
+
+            EXPECT_EQ(w.write(*session), !cancel);
+            EXPECT_EQ(looks.waits, std::vector<ContentWait>{ContentWait::Read});
+            EXPECT_EQ(TimeOnDisk(tree) != opened, !cancel);
+            looks.Clear();
+        }
+    }
+}
+
 } // namespace
 } // namespace morvane::test
