@@ -46,13 +46,22 @@ QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString
 
 void TMainForm::RefreshTreeDate() {
     const QString name = ShownText(morvane::FileNamePart(session_.selectedTree()));
-    setWindowTitle(QStringLiteral("Morvane " MORVANE_VERSION " | ") + name);
+    ShowTitle();
     QLabel* display = ui_->TimeDisplay;
     display->setText(session_.timeFound() ? morvane::FileTimeText(session_.rememberedTime().value())
                                           : QStringLiteral("geen datum gevonden"));
     display->resize(display->sizeHint().width(), display->height());
     PlaceArrow();
     ui_->GroupBox2->setTitle(FittedTitle(ui_->GroupBox2, QStringLiteral("2) laatste wijzigingsdatum van: "), name));
+}
+
+void TMainForm::ShowTitle() {
+    QString title =
+        QStringLiteral("Morvane " MORVANE_VERSION " | ") + ShownText(morvane::FileNamePart(session_.selectedTree()));
+    if (aldfaer_.running()) {
+        title += QStringLiteral(" - Aldfaer is gestart");
+    }
+    setWindowTitle(title);
 }
 
 void TMainForm::PlaceArrow() {
