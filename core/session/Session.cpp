@@ -6,6 +6,9 @@
 #include "core/settings/MyIniFiles.h"
 #include "core/trees/TreePaths.h"
 
+#include <utility>
+#include <vector>
+
 namespace morvane {
 
 namespace {
@@ -13,7 +16,10 @@ namespace {
 constexpr int kReadingsOfAChangingTree = 3;
 } // namespace
 
-Session::Session(ContentFingerprints& fingerprints) : fingerprints_(fingerprints) {}
+Session::Session(ContentFingerprints& fingerprints, std::string treeRegisterFile, TreeGuard::Clock now,
+                 ContentFingerprints* looks)
+    : fingerprints_(fingerprints),
+      guard_(looks != nullptr ? *looks : fingerprints, std::move(treeRegisterFile), std::move(now)) {}
 
 void Session::ReadSettings(const TIniFile& settings) {
     storedFolder_ = settings.FindValue("Options", "cAldfaerMap");
@@ -54,6 +60,7 @@ FolderCheck Session::Check(std::string folder) {
         aldfaerFolder_ = local;
         lastGoodFolder_ = local;
         Load(local);
+        LookAtFolderTrees();
         return FolderCheck::Passed;
     }
     folderDialogStart_ = lastGoodFolder_;
@@ -67,6 +74,12 @@ void Session::Load(const std::string& folder) {
     selectedTree_ = lastUsedTree_;
     treeFolder_ = TreeFolderOf(lastUsedTree_);
     ReadSelectedTime();
+}
+
+void Session::LookAtFolderTrees() {
+    std::vector<std::string> trees = ReadHistoryTrees(iniProgramFile_);
+    trees.insert(trees.begin(), lastUsedTree_);
+    guard_.Look(trees);
 }
 
 void Session::ReadSelectedTime() {
@@ -84,12 +97,14 @@ void Session::ChooseTree(const std::string& tree) {
     resetEnabled_ = false;
     selectedTree_ = tree;
     ReadSelectedTime();
+    guard_.Look({tree});
 }
 
 void Session::ReopenLastUsedTree() {
     resetEnabled_ = true;
     selectedTree_ = lastUsedTree_;
     ReadSelectedTime();
+    guard_.Look({lastUsedTree_});
 }
 
 ResetOutcome Session::Reset(bool exact) {
@@ -114,11 +129,14 @@ ResetOutcome Session::ResetOverChangedContents(bool exact) {
     if (selectedTree_ != remembered_.file()) {
         return ResetOutcome::NotTheRememberedTree;
     }
+    // Written unconditionally: whatever the contents are by then, they are not known.
+    comparedContents_.reset();
     return WriteRememberedTime(exact, nullptr);
 }
 
 Session::Comparison Session::CompareContents(std::optional<platform::FileStamp>& unchangedSince) {
     unchangedSince.reset();
+    comparedContents_.reset();
     // The remembered reading is always of the remembered tree, which the caller made sure is selected.
     if (!rememberedContent_) {
         return Comparison::GoAhead;
@@ -154,6 +172,7 @@ Session::Comparison Session::CompareContents(std::optional<platform::FileStamp>&
     }
     // What was compared must still be there when the time is written.
     unchangedSince = now->stamps.after;
+    comparedContents_ = now->fingerprint;
     return Comparison::GoAhead;
 }
 
@@ -162,6 +181,8 @@ ResetOutcome Session::WriteRememberedTime(bool exact, const platform::FileStamp*
                                  : SetTreeFileDate(selectedTree_, remembered_.packed(), unchangedSince);
     switch (result) {
     case TimeSet::Done:
+        // Compared contents are only known here when the write was bound to their stamp.
+        RecordWritten(selectedTree_, unchangedSince != nullptr ? comparedContents_ : std::nullopt);
         ReadSelectedTime();
         return ResetOutcome::Done;
     case TimeSet::FileChanged:
@@ -177,8 +198,27 @@ ApplyOutcome Session::Apply(TDateTime composed) {
     if (rememberedContent_ && remembered_.file() == selectedTree_ && !rememberedContent_->Wait(ContentWait::Read)) {
         return ApplyOutcome::Cancelled;
     }
-    return SetTreeFileDate(selectedTree_, PackFileDate(composed)) == TimeSet::Done ? ApplyOutcome::Done
-                                                                                   : ApplyOutcome::Refused;
+    // The contents the new time goes onto, when Morvane's own reading is of them as they are now.
+    std::optional<ContentFingerprint> contents;
+    if (rememberedContent_ && remembered_.file() == selectedTree_ && rememberedContent_->IsReady()) {
+        const std::optional<ContentReading> read = rememberedContent_->Result();
+        const std::optional<FileTimes> times = ReadFileTimes(selectedTree_);
+        if (read && times && read->BelongsTo(times->exact)) {
+            contents = read->fingerprint;
+        }
+    }
+    if (SetTreeFileDate(selectedTree_, PackFileDate(composed)) != TimeSet::Done) {
+        return ApplyOutcome::Refused;
+    }
+    RecordWritten(selectedTree_, contents);
+    return ApplyOutcome::Done;
+}
+
+void Session::RecordWritten(const std::string& tree, const std::optional<ContentFingerprint>& contents) {
+    // The time as the file system kept it, which is what a later look will see.
+    if (const std::optional<FileTimes> times = ReadFileTimes(tree)) {
+        guard_.RecordWritten(tree, contents, times->exact);
+    }
 }
 
 bool Session::SelectedTreeIsReadOnly() const {

@@ -9,6 +9,7 @@
 #include "core/filetime/DateTimeRules.h"
 #include "core/filetime/RememberedTime.h"
 #include "core/session/ContentFingerprints.h"
+#include "core/session/TreeGuard.h"
 
 #include <memory>
 #include <optional>
@@ -44,8 +45,11 @@ enum class ApplyOutcome { Done, Refused, Cancelled };
 
 class Session {
 public:
-    // `fingerprints` reads the trees' contents; it must outlive the session.
-    explicit Session(ContentFingerprints& fingerprints);
+    // `fingerprints` reads the trees' contents; it must outlive the session, as must `looks`, which
+    // reads them for the tree guard (the same reader when none is given). `treeRegisterFile` is the
+    // guard's register (empty: in memory only); `now` its clock.
+    explicit Session(ContentFingerprints& fingerprints, std::string treeRegisterFile = {}, TreeGuard::Clock now = {},
+                     ContentFingerprints* looks = nullptr);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -107,6 +111,12 @@ public:
     bool RememberedContentReady() const { return !rememberedContent_ || rememberedContent_->IsReady(); }
     bool resetEnabled() const { return resetEnabled_; }
 
+    // Every tree's last real change. The session starts its looks (a folder that passes: the
+    // last-used tree and Aldfaer's history; a tree chosen or reopened) and records the times it
+    // writes, but never waits for a look: whoever shows the trees collects them.
+    TreeGuard& trees() { return guard_; }
+    const TreeGuard& trees() const { return guard_; }
+
 private:
     FolderCheck Check(std::string folder);
     void Load(const std::string& folder);
@@ -114,8 +124,12 @@ private:
     enum class Comparison { GoAhead, Changed, Cancelled };
     Comparison CompareContents(std::optional<platform::FileStamp>& unchangedSince);
     ResetOutcome WriteRememberedTime(bool exact, const platform::FileStamp* unchangedSince);
+    void LookAtFolderTrees();
+    // The time on `tree` after Morvane wrote it, for the guard.
+    void RecordWritten(const std::string& tree, const std::optional<ContentFingerprint>& contents);
 
     ContentFingerprints& fingerprints_;
+    TreeGuard guard_;
 
     std::string aldfaerFolder_;
     std::string lastGoodFolder_;
@@ -132,6 +146,8 @@ private:
     // Started whenever a time is remembered, of the same file: a reset that would hide an edit must
     // be confirmed.
     std::unique_ptr<PendingContent> rememberedContent_;
+    // What the reset's comparison found on the tree and may write over; nothing when not compared.
+    std::optional<ContentFingerprint> comparedContents_;
     bool timeFound_ = false;
     bool resetEnabled_ = true;
 };

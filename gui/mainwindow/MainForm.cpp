@@ -148,6 +148,11 @@ void TMainForm::ConnectSignals() {
             &TMainForm::UpdateResetButton);
 }
 
+std::string TMainForm::TreeRegisterFile() {
+    return morvane::ConfigLocationFor(platform::ProgramFilePath(), platform::LocalAppDataFolder()).dir +
+           "stambomen.txt";
+}
+
 void TMainForm::FormCreate() {
     loading_ = true;
 

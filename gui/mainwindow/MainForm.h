@@ -133,8 +133,13 @@ private:
 
     std::unique_ptr<Ui::TMainForm> ui_;
 
+    // The register beside the settings file, known before FormCreate makes the settings folder.
+    static std::string TreeRegisterFile();
+
     morvane::BackgroundFingerprints fingerprints_{this};
-    morvane::Session session_{fingerprints_};
+    // The tree guard reads on its own, so its looks never mix with the readings the reset waits for.
+    morvane::BackgroundFingerprints looks_{this};
+    morvane::Session session_{fingerprints_, TreeRegisterFile(), {}, &looks_};
     morvane::AldfaerLauncher aldfaer_;
     std::string configDir_;
     std::string configFile_;

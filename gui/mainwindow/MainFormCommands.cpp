@@ -26,7 +26,7 @@ void TMainForm::CreateCompanions() {
     adresForm_ = new TAdresForm(this);
     resetForm_ = new TResetForm([this] { return session_.selectedTree(); }, this);
     overviewForm_ = new TOverviewForm(session_.trees(), configFile_, this);
-    fingerprints_.setReadingEnded([this] { CollectLooks(); });
+    looks_.setReadingEnded([this] { CollectLooks(); });
     // Readings the start-up began may have ended before anyone listened.
     CollectLooks();
 

@@ -39,7 +39,8 @@ inline void PrintTo(ApplyOutcome outcome, std::ostream* out) {
     *out << names[static_cast<int>(outcome)];
 }
 inline void PrintTo(ContentWait why, std::ostream* out) {
-    *out << (why == ContentWait::Compare ? "Compare" : "Read");
+    const char* const names[] = {"Compare", "Read", "Look"};
+    *out << names[static_cast<int>(why)];
 }
 } // namespace morvane
 
@@ -127,8 +128,13 @@ protected:
 
     // A new session, as the next run of the program has.
     void Restart() {
-        session = std::make_unique<Session>(fingerprints);
+        session = NewSession();
         fingerprints.Clear();
+    }
+
+    // Over the register `treeRegister` (empty: in memory only), with the clock `now` when given.
+    std::unique_ptr<Session> NewSession(const std::string& treeRegister = {}, TreeGuard::Clock now = {}) {
+        return std::make_unique<Session>(fingerprints, treeRegister, std::move(now), &looks);
     }
 
     // Starts the run as the settings file `settings` has it.
@@ -149,7 +155,9 @@ protected:
     // No Wine prefix of the machine's own may answer for the default folder C:\Aldfaer.
     ScopedEnv noWine_{"WINEPREFIX", (temp / "no-wine").c_str()};
     StandInFingerprints fingerprints;
-    std::unique_ptr<Session> session = std::make_unique<Session>(fingerprints);
+    // The tree guard's looks, apart, so the readings and waits counted above are the session's own.
+    StandInFingerprints looks;
+    std::unique_ptr<Session> session = NewSession();
 };
 
 } // namespace morvane::test
