@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <map>
@@ -119,6 +120,20 @@ TEST_F(AldfaerStartTest, ASecondStartWithTheParameterStartsAldfaerInTheRunningCo
     emit instance.otherInstance({});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+// No Aldfaer started here: the overview from the menu, and a look the session starts itself shown in
+// it when that look ends.
+TEST_F(AldfaerStartTest, AnOpenOverviewShowsALookThatEndsInTheBackground) {
+    Start();
+    Show();
+    form->findChild<QAction*>(QStringLiteral("mnOverzicht"))->trigger();
+    ASSERT_TRUE(Overview()->isVisible());
+    EXPECT_EQ(OverviewStates()[kNames[0]], "in orde");
+
+    ASSERT_TRUE(SetMTime(trees[0], {1700000000, 0}));
+    QTest::mouseClick(Controls().btnReopenStamboom, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([this] { return OverviewStates()[kNames[0]] == "alleen geopend: datum verschoven"; }));
 }
 
 TEST_F(AldfaerStartTest, WhatKeepsItFromStartingIsSaid) {
