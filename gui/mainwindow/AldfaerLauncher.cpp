@@ -59,8 +59,8 @@ AldfaerStart AldfaerCommandFor(const std::string& folder, const QString& wine) {
     }
     const std::string prefix = platform::WinePrefixHolding(folder);
     if (prefix.empty()) {
-        return {std::nullopt, QStringLiteral("De Aldfaer folder ligt niet in een Wine-omgeving (een folder met "
-                                             "drive_c): Morvane weet niet met welke Wine Aldfaer moet starten.")};
+        return {std::nullopt,
+                QStringLiteral("De Aldfaer folder ligt niet in een Wine-omgeving (een folder met drive_c).")};
     }
     command.program = wine;
     // Wine takes the path as this system names it and finds the drive it lies on itself.
