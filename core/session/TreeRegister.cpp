@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <numeric>
 
 namespace morvane {
@@ -20,16 +19,35 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kSecondsPerDay = 86'400;
 const std::int64_t kDays1601 = calendar::DaysFromCivil(1601, 1, 1);
 
+// `value` in decimal (or hex), at least `width` digits.
+void Append(std::string& text, std::uint64_t value, int width, int base = 10) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, width - (end - digits))), '0');
+    text.append(digits, end);
+}
+
 // UTC to the nanosecond: "2024-12-05T22:55:54.123456789Z".
 std::string TimeText(const ExactFileTime& time) {
     const auto seconds = static_cast<std::int64_t>(time.ticks / kTicksPerSecond);
     const auto nanoseconds = static_cast<std::int64_t>(time.ticks % kTicksPerSecond) * 100 + time.extraNanoseconds;
     const calendar::CivilDate date = calendar::CivilFromDays(kDays1601 + seconds / kSecondsPerDay);
     const std::int64_t ofDay = seconds % kSecondsPerDay;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lld.%09lldZ", static_cast<long long>(date.year),
-                  date.month, date.day, static_cast<long long>(ofDay / 3600), static_cast<long long>(ofDay / 60 % 60),
-                  static_cast<long long>(ofDay % 60), static_cast<long long>(nanoseconds));
+    std::string text;
+    Append(text, static_cast<std::uint64_t>(date.year), 4);
+    text += '-';
+    Append(text, static_cast<std::uint64_t>(date.month), 2);
+    text += '-';
+    Append(text, static_cast<std::uint64_t>(date.day), 2);
+    text += 'T';
+    Append(text, static_cast<std::uint64_t>(ofDay / 3600), 2);
+    text += ':';
+    Append(text, static_cast<std::uint64_t>(ofDay / 60 % 60), 2);
+    text += ':';
+    Append(text, static_cast<std::uint64_t>(ofDay % 60), 2);
+    text += '.';
+    Append(text, static_cast<std::uint64_t>(nanoseconds), 9);
+    text += 'Z';
     return text;
 }
 
@@ -242,11 +260,12 @@ std::string TreeRegister::Serialize() const {
     std::string text(kHeader);
     text += '\n';
     for (const RegisteredTree& tree : trees_) {
-        char numbers[48];
-        std::snprintf(numbers, sizeof numbers, "\t%llu\t%016llx\t", static_cast<unsigned long long>(tree.contents.size),
-                      static_cast<unsigned long long>(tree.contents.hash));
         text += kTreeKind;
-        text += numbers;
+        text += '	';
+        Append(text, tree.contents.size, 1);
+        text += '	';
+        Append(text, tree.contents.hash, 16, 16);
+        text += '	';
         text += TimeText(tree.lastChange);
         text += '\t';
         text += TimeText({tree.recordedAt, 0});
