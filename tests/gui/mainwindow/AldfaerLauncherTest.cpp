@@ -136,6 +136,23 @@ TEST_F(AldfaerStartTest, AnOpenOverviewShowsALookThatEndsInTheBackground) {
     EXPECT_TRUE(WaitFor([this] { return OverviewStates()[kNames[0]] == "alleen geopend: datum verschoven"; }));
 }
 
+// Aldfaer ran while Morvane did not: the next run knows the tree from the register of the last.
+TEST_F(AldfaerStartTest, ALaterRunPutsBackATreeOpenedInBetweenFromTheOverview) {
+    Start();
+    Show();
+    form->findChild<QAction*>(QStringLiteral("mnOverzicht"))->trigger();
+    Finish();
+    ASSERT_TRUE(SetMTime(trees[2], {1700000000, 0}));
+
+    Start();
+    Show();
+    form->findChild<QAction*>(QStringLiteral("mnOverzicht"))->trigger();
+    EXPECT_EQ(OverviewStates()[kNames[2]], "alleen geopend: datum verschoven");
+    QTest::mouseClick(Overview()->findChild<QPushButton*>(QStringLiteral("btnHerstelAlle")), Qt::LeftButton);
+    EXPECT_TRUE(SameMTime(MTime(trees[2]), Old(2)));
+    EXPECT_EQ(OverviewStates()[kNames[2]], "in orde");
+}
+
 TEST_F(AldfaerStartTest, WhatKeepsItFromStartingIsSaid) {
     Start();
     Show();
