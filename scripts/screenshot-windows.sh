@@ -2,8 +2,8 @@
 # Takes screenshots of the companion windows under Xvfb with a window manager, as a user reaches them
 # and as they show on the screen, frame and all: the help window's
 # three pages (F1), the addresses window (Ctrl+A), the about window's two pages (Ctrl+I) and the
-# read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree), and the question
-# before a reset over an edited tree.
+# read-only recovery dialog (after a refused "Zet datum terug" of a read-only tree), the question
+# before a reset over an edited tree, and the trees' overview with a tree in every state.
 # Usage: scripts/screenshot-windows.sh [OUTDIR]   (default docs/; needs a built build/gui/app/morvane)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,9 @@ trap 'kill "${app_pid:-}" "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true; rm 
 sample=$(bash scripts/make-sample.sh "$work/sample")
 mkdir -m 700 "$work/tmp" "$work/runtime"
 mkdir -p "$out"
+# A fourth tree in the history, to be gone by the time the overview is shown.
+printf 'sample tree\n' >"$sample/Stambomen/Familie Bakker.aldf"
+printf 'FileHistory3=%s\n' "$sample/Stambomen/Familie Bakker.aldf" >>"$sample/Aldfaer/Aldfaer.iniprogram"
 
 start_x_server 1280x1024x24
 start_openbox "$work/openbox" /dev/null
@@ -94,3 +97,15 @@ question=$(window '^Bevestigen$')
 shot "$question" reset-question.png
 xdotool windowfocus --sync "$question"
 xdotool key Return
+
+# The overview (Stambomen > Stamboomoverzicht): "Familie de Vries" was edited above, "Kwartierstaat"
+# only opened (its time moved, its contents not), "Familie Bakker" has gone.
+touch "$sample/Stambomen/Kwartierstaat.aldf"
+rm "$sample/Stambomen/Familie Bakker.aldf"
+read -r x y w h < <(awk '$1 == "MenuItem5" { print $2, $3, $4, $5 }' "$work/geometry")
+xdotool windowfocus --sync "$main"
+click "$main" $((x + w / 2)) $((y + h / 2))
+sleep 0.3
+xdotool key Down Down Down Return
+overview=$(window '^Stamboomoverzicht$')
+shot "$overview" overzicht.png

@@ -88,6 +88,10 @@ int RunMorvane(int argc, char** argv) {
     mainForm.show();
     // From the event loop, once the shown window has placed its controls.
     QTimer::singleShot(0, &mainForm, [&mainForm] { ReportGeometryForTests(mainForm); });
+    // The user's Aldfaer shortcut can start Aldfaer through Morvane.
+    if (QApplication::arguments().mid(1).contains(QStringLiteral("--start-aldfaer"))) {
+        QTimer::singleShot(0, &mainForm, &TMainForm::StartAldfaer);
+    }
     return QApplication::exec();
 }
 

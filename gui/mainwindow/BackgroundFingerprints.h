@@ -6,6 +6,7 @@
 #include "core/session/ContentFingerprints.h"
 #include "gui/mainwindow/PendingFingerprint.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,17 +17,30 @@ namespace morvane {
 
 class BackgroundFingerprints : public ContentFingerprints {
 public:
-    // The progress window stands over `parent`.
-    explicit BackgroundFingerprints(QWidget* parent) : parent_(parent) {}
+    // The progress window stands over `parent`, which also receives the news that a reading ended.
+    explicit BackgroundFingerprints(QWidget* parent);
+    // Readings still going tell nobody any more.
+    ~BackgroundFingerprints() override;
+    BackgroundFingerprints(const BackgroundFingerprints&) = delete;
+    BackgroundFingerprints& operator=(const BackgroundFingerprints&) = delete;
 
     // What reads the contents from now on (tests put a stand-in here).
     void setReader(std::shared_ptr<ContentReader> reader) { reader_ = std::move(reader); }
 
+    // Called on the window's thread, from its event loop, after a reading has ended: at once when no
+    // wait for a reading is going, else once that wait is over (whoever waits is in the middle of
+    // something). Several endings close together may come as one call.
+    void setReadingEnded(std::function<void()> ended);
+
     std::unique_ptr<PendingContent> Start(const std::string& path) override;
+
+    // What the readings' threads and the window share to pass that news on.
+    struct Notice;
 
 private:
     QWidget* parent_;
     std::shared_ptr<ContentReader> reader_ = std::make_shared<FileContentReader>();
+    std::shared_ptr<Notice> notice_;
 };
 
 } // namespace morvane

@@ -114,7 +114,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
 
     ConnectSignals();
     if (singleInstance != nullptr) {
-        connect(singleInstance, &morvane::SingleInstance::otherInstance, this, &TMainForm::ReportSecondStart);
+        connect(singleInstance, &morvane::SingleInstance::otherInstance, this, &TMainForm::OtherStart);
     }
     FormCreate();
     CreateCompanions();
@@ -202,6 +202,9 @@ void TMainForm::FormCreate() {
         // Reported once the window is up, not stacked on a start-up message box.
         QTimer::singleShot(0, this, &TMainForm::ReportSecondStart);
     }
+    if (startAldfaerAfterStartUp_) {
+        QTimer::singleShot(0, this, &TMainForm::StartAldfaer);
+    }
 }
 
 void TMainForm::SaveSettings() {
@@ -231,6 +234,18 @@ void TMainForm::ReportSecondStart() {
     }
     morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Information,
                                   QStringLiteral("U kunt Morvane maar een keer opstarten."));
+}
+
+void TMainForm::OtherStart(const QStringList& parameters) {
+    if (!parameters.contains(QStringLiteral("--start-aldfaer"))) {
+        ReportSecondStart();
+    } else if (loading_) {
+        startAldfaerAfterStartUp_ = true;
+    } else {
+        // From the event loop: the start waits for the trees to be read, which must not happen inside
+        // the handing over of the announcement.
+        QMetaObject::invokeMethod(this, &TMainForm::StartAldfaer, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::ApplyView(bool compact) {

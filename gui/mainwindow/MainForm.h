@@ -2,7 +2,7 @@
 
 // The main window. Its members are defined in one file per concern, all in this folder:
 //   MainForm.cpp          start-up, exit, view switch, drops, second start
-//   MainFormCommands.cpp  menu commands, keys, companion windows and their placement
+//   MainFormCommands.cpp  menu commands, keys, companion windows and their placement, starting Aldfaer
 //   MainFormTrees.cpp     Aldfaer folder, last-used tree, tree list
 //   MainFormFileTime.cpp  time display, reset, manual date entry
 //
@@ -11,6 +11,7 @@
 // and its state and outcomes into controls, message boxes and questions.
 
 #include "core/session/Session.h"
+#include "gui/mainwindow/AldfaerLauncher.h"
 #include "gui/mainwindow/BackgroundFingerprints.h"
 
 #include <QHash>
@@ -28,6 +29,7 @@ class QAction;
 class QComboBox;
 class TAdresForm;
 class THelpForm;
+class TOverviewForm;
 class TResetForm;
 namespace morvane {
 class SingleInstance;
@@ -56,6 +58,12 @@ public:
         fingerprints_.setReader(std::move(reader));
     }
 
+    // "Aldfaer starten": looks at every tree first, so that each one Aldfaer opens is known as it was,
+    // and puts back the time of those it only opened once it ends. Says why when it cannot.
+    void StartAldfaer();
+    // What starts Aldfaer (tests put a stand-in program in it).
+    morvane::AldfaerLauncher& aldfaerLauncher() { return aldfaer_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -69,6 +77,8 @@ private:
     void SaveSettings();
     void CloseProgram();
     void ReportSecondStart();
+    // A second start handed over its parameters: a request to start Aldfaer, or just a second start.
+    void OtherStart(const QStringList& parameters);
 
     // Aldfaer folder and last-used tree.
     // The outcome of the session's check of `folder`, as given.
@@ -92,6 +102,7 @@ private:
     // Time display, reset and manual entry.
     void RefreshTreeDate();
     morvane::TDateTime TimeTheResetWrites() const;
+    void ShowTitle();
     void ResetTreeDate();
     void UpdateResetButton();
     void DateToEditors();
@@ -111,6 +122,13 @@ private:
     void ShowAddresses();
     void ShowAbout();
     void ShowReadOnlyRecovery();
+    void ShowOverview();
+    // Readings of trees that ended in the background are taken in; an open overview shows them.
+    void CollectLooks();
+    void AldfaerEnded();
+    // The title and the "Aldfaer starten" item as Aldfaer's state and the folder make them.
+    void ShowAldfaerState();
+    void UpdateStartAldfaerItem();
     void OfferReadOnlyRecovery();
     void OpenFolder(const std::string& folder);
 
@@ -123,6 +141,7 @@ private:
     // The tree guard reads on its own, so its looks never mix with the readings the reset waits for.
     morvane::BackgroundFingerprints looks_{this};
     morvane::Session session_{fingerprints_, TreeRegisterFile(), {}, &looks_};
+    morvane::AldfaerLauncher aldfaer_;
     std::string configDir_;
     std::string configFile_;
     bool compactView_ = false;
@@ -136,6 +155,8 @@ private:
     bool enterPressedInFolderBox_ = false;
     // A second start reported while start-up ran; shown once the window is up.
     bool secondStartDuringStartUp_ = false;
+    // Likewise a request to start Aldfaer.
+    bool startAldfaerAfterStartUp_ = false;
     // The all-trees search that start-up left for when the window has first been painted.
     bool searchWhenShown_ = false;
     // The design's full height of the window's client area, in logical pixels.
@@ -148,4 +169,5 @@ private:
     THelpForm* helpForm_ = nullptr;
     TAdresForm* adresForm_ = nullptr;
     TResetForm* resetForm_ = nullptr;
+    TOverviewForm* overviewForm_ = nullptr;
 };

@@ -1,19 +1,23 @@
-// The main window's menu commands and keys, and the companion windows it shows beside itself.
+// The main window's menu commands and keys, the companion windows it shows beside itself, and
+// Aldfaer started from here.
 
 #include "MainForm.h"
 
 #include "core/platform/Platform.h"
+#include "gui/shared/Dialogs.h"
 #include "gui/shared/Placement.h"
 #include "gui/shared/ShellOpen.h"
 #include "gui/shared/Stacking.h"
 #include "gui/windows/AboutForm.h"
 #include "gui/windows/AdresForm.h"
 #include "gui/windows/HelpForm.h"
+#include "gui/windows/OverviewForm.h"
 #include "gui/windows/ResetForm.h"
 #include "ui_MainForm.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QWindow>
 
@@ -21,12 +25,24 @@ void TMainForm::CreateCompanions() {
     helpForm_ = new THelpForm(configFile_, this);
     adresForm_ = new TAdresForm(this);
     resetForm_ = new TResetForm([this] { return session_.selectedTree(); }, this);
+    overviewForm_ = new TOverviewForm(session_.trees(), configFile_, this);
+    looks_.setReadingEnded([this] { CollectLooks(); });
+    // Readings the start-up began may have ended before anyone listened.
+    CollectLooks();
 
     connect(ui_->mnOpenConfigFolder, &QAction::triggered, this, [this] { OpenFolder(configDir_); });
     connect(ui_->mnOpenAlfaerFolder, &QAction::triggered, this, [this] { OpenFolder(session_.aldfaerFolder()); });
     connect(ui_->mnOpenStamboomFolder, &QAction::triggered, this, [this] { OpenFolder(session_.treeFolder()); });
     connect(ui_->MenuItem1, &QAction::triggered, this, &TMainForm::ShowHelp);
     connect(ui_->MenuItem2, &QAction::triggered, this, &TMainForm::ShowAbout);
+    connect(ui_->mnOverzicht, &QAction::triggered, this, &TMainForm::ShowOverview);
+    connect(ui_->mnStartAldfaer, &QAction::triggered, this, &TMainForm::StartAldfaer);
+    connect(&aldfaer_, &morvane::AldfaerLauncher::ended, this, &TMainForm::AldfaerEnded);
+    // The item says why it is disabled; the folder can change at any moment, so it is asked when the
+    // menu opens.
+    ui_->MenuItem3->setToolTipsVisible(true);
+    connect(ui_->MenuItem3, &QMenu::aboutToShow, this, &TMainForm::UpdateStartAldfaerItem);
+    UpdateStartAldfaerItem();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -106,4 +122,68 @@ void TMainForm::OfferReadOnlyRecovery() {
 void TMainForm::OpenFolder(const std::string& folder) {
     // What the system makes of a missing or empty folder is its own affair.
     morvane::ShellOpen(this, QString::fromStdString(folder));
+}
+
+void TMainForm::ShowOverview() {
+    overviewForm_->setReport({});
+    overviewForm_->LookAndFill();
+    PlaceBesideMain(overviewForm_);
+}
+
+void TMainForm::CollectLooks() {
+    if (session_.trees().Collect() && overviewForm_ != nullptr && overviewForm_->isVisible()) {
+        overviewForm_->Fill();
+    }
+}
+
+void TMainForm::StartAldfaer() {
+    if (aldfaer_.running()) {
+        return;
+    }
+    const std::string folder = session_.aldfaerFolder();
+    if (const morvane::AldfaerStart start = aldfaer_.CommandFor(folder); !start.command) {
+        morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Error,
+                                      QStringLiteral("Aldfaer kan niet gestart worden: ") + start.whyNot);
+        return;
+    }
+    // Every tree as it is before Aldfaer opens any: only then can an opening be told from an edit.
+    morvane::TreeGuard& trees = session_.trees();
+    trees.LookAtAll();
+    if (!trees.AwaitLooks()) {
+        return;
+    }
+    QString error;
+    if (!aldfaer_.Start(folder, error)) {
+        morvane::dialogs::ShowMessage(this, morvane::dialogs::Kind::Error, error);
+    }
+    ShowAldfaerState();
+}
+
+void TMainForm::AldfaerEnded() {
+    ShowAldfaerState();
+    morvane::TreeGuard& trees = session_.trees();
+    trees.LookAtAll();
+    // A wait given up still restores the trees read by then.
+    trees.AwaitLooks();
+    const auto results = trees.RestoreAllMoved();
+    overviewForm_->Fill();
+    overviewForm_->setReport(morvane::AfterAldfaerReport(results));
+    PlaceBesideMain(overviewForm_);
+}
+
+void TMainForm::ShowAldfaerState() {
+    ShowTitle();
+    UpdateStartAldfaerItem();
+}
+
+void TMainForm::UpdateStartAldfaerItem() {
+    QAction* item = ui_->mnStartAldfaer;
+    if (aldfaer_.running()) {
+        item->setEnabled(false);
+        item->setToolTip(QStringLiteral("Aldfaer is gestart."));
+        return;
+    }
+    const morvane::AldfaerStart start = aldfaer_.CommandFor(session_.aldfaerFolder());
+    item->setEnabled(start.command.has_value());
+    item->setToolTip(start.command ? item->statusTip() : start.whyNot);
 }

@@ -46,7 +46,7 @@ QString FittedTitle(const QGroupBox* group, const QString& prefix, const QString
 
 void TMainForm::RefreshTreeDate() {
     const QString name = ShownText(morvane::FileNamePart(session_.selectedTree()));
-    setWindowTitle(QStringLiteral("Morvane " MORVANE_VERSION " | ") + name);
+    ShowTitle();
     QLabel* display = ui_->TimeDisplay;
     display->setText(session_.timeFound() ? morvane::FileTimeText(TimeTheResetWrites())
                                           : QStringLiteral("geen datum gevonden"));
@@ -60,6 +60,15 @@ morvane::TDateTime TMainForm::TimeTheResetWrites() const {
     // The exact reset writes the seconds as read, the other the even second below.
     return ui_->mnExactReset->isChecked() ? morvane::FileTimeToLocalDateTime(remembered.exact().ticks)
                                           : remembered.value();
+}
+
+void TMainForm::ShowTitle() {
+    QString title =
+        QStringLiteral("Morvane " MORVANE_VERSION " | ") + ShownText(morvane::FileNamePart(session_.selectedTree()));
+    if (aldfaer_.running()) {
+        title += QStringLiteral(" - Aldfaer is gestart");
+    }
+    setWindowTitle(title);
 }
 
 void TMainForm::PlaceArrow() {

@@ -19,11 +19,12 @@ struct PendingFingerprint::Shared {
     std::optional<ContentReading> result;
 };
 
-PendingFingerprint::PendingFingerprint(std::shared_ptr<ContentReader> reader, const std::string& path)
+PendingFingerprint::PendingFingerprint(std::shared_ptr<ContentReader> reader, const std::string& path,
+                                       std::function<void()> ended)
     : file_(path), shared_(std::make_shared<Shared>()) {
     // The thread owns all it touches, and is detached: no pool tracks it, so nothing waits for it at
     // exit, and it uses no static object it could outlive.
-    auto read = [shared = shared_, reader = std::move(reader), path] {
+    auto read = [shared = shared_, reader = std::move(reader), path, ended] {
         try {
             shared->result = reader->Read(path, [&shared] { return !shared->stop.load(std::memory_order_relaxed); });
         } catch (...) {
@@ -31,12 +32,18 @@ PendingFingerprint::PendingFingerprint(std::shared_ptr<ContentReader> reader, co
             shared->result.reset();
         }
         shared->finished.store(true, std::memory_order_release);
+        if (ended) {
+            ended();
+        }
     };
     try {
         std::thread(std::move(read)).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the contents stay unknown, as those of a file that cannot be read.
         shared_->finished.store(true, std::memory_order_release);
+        if (ended) {
+            ended();
+        }
     }
 }
 

@@ -43,8 +43,10 @@ public:
     PendingFingerprint() = default;
     // Starts reading `path` on a thread of its own, which keeps `reader` and a copy of `path` alive as
     // long as it runs. The program never waits for that thread: one still reading at exit ends with
-    // the process.
-    PendingFingerprint(std::shared_ptr<ContentReader> reader, const std::string& path);
+    // the process. `ended`, when given, is called on that thread once the reading has ended (and kept
+    // alive by it as the reader is).
+    PendingFingerprint(std::shared_ptr<ContentReader> reader, const std::string& path,
+                       std::function<void()> ended = {});
     // The reading, if still going, is told to stop; nobody waits for it.
     ~PendingFingerprint();
     PendingFingerprint(PendingFingerprint&& other) noexcept;

@@ -1,0 +1,85 @@
+// News of a reading's end, as the main window gets it to collect the trees' looks without asking
+// again and again.
+
+#include "gui/mainwindow/BackgroundFingerprints.h"
+
+#include "MainFormFixture.h"
+
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace morvane::test {
+namespace {
+
+// Reads nothing until the test lets it go.
+class GatedReader : public ContentReader {
+public:
+    std::optional<ContentReading> Read(const std::string&, const KeepReading&) override {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ++returned;
+        return std::nullopt;
+    }
+    std::atomic<bool> released = false;
+    std::atomic<int> returned = 0;
+};
+
+TEST(BackgroundFingerprintsTest, TheWindowHearsOfAnEndOnItsThreadAndOnlyAfterAWaitGoing) {
+    QWidget window;
+    BackgroundFingerprints readings(&window);
+    int heard = 0;
+    bool onWindowThread = true;
+    readings.setReadingEnded([&] {
+        ++heard;
+        onWindowThread = onWindowThread && QThread::currentThread() == window.thread();
+    });
+
+    auto first = std::make_shared<GatedReader>();
+    readings.setReader(first);
+    const auto a = readings.Start("a.aldfaer");
+    EXPECT_FALSE(WaitFor([&] { return heard > 0; }, 100));
+    first->released = true;
+    ASSERT_TRUE(WaitFor([&] { return heard == 1; }));
+    EXPECT_TRUE(onWindowThread);
+
+    // A reading that ends while another is waited for is told of once that wait is over: whoever
+    // waits is in the middle of something.
+    auto slow = std::make_shared<GatedReader>();
+    readings.setReader(slow);
+    const auto waited = readings.Start("b.aldfaer");
+    readings.setReader(std::make_shared<FileContentReader>());
+    const auto quick = readings.Start("c.aldfaer");
+    // No event loop here: its news is still to come.
+    while (!quick->IsReady()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QTimer::singleShot(100, &window, [&] { slow->released = true; });
+    ASSERT_TRUE(waited->Wait(ContentWait::Look));
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(WaitFor([&] { return heard == 2; }));
+}
+
+TEST(BackgroundFingerprintsTest, AReadingThatEndsAfterItsReaderIsGoneTellsNobody) {
+    int heard = 0;
+    auto reader = std::make_shared<GatedReader>();
+    {
+        QWidget window;
+        BackgroundFingerprints readings(&window);
+        readings.setReadingEnded([&] { ++heard; });
+        readings.setReader(reader);
+        const auto going = readings.Start("a.aldfaer");
+    }
+    reader->released = true;
+    ASSERT_TRUE(WaitFor([&] { return reader->returned == 1; }));
+    EXPECT_FALSE(WaitFor([&] { return heard > 0; }, 100));
+}
+
+} // namespace
+} // namespace morvane::test
