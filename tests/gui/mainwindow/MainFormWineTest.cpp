@@ -70,7 +70,8 @@ TEST_F(WineTest, FirstStartFindsAldfaerInThePrefixAndResetsTheRealTree) {
     EXPECT_EQ(f.session().selectedTree(), familie);
     EXPECT_EQ(ui.stLastDatabaseName->text(), Q(familie));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvane " MORVANE_VERSION " | Familie.aldf"));
-    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 14:30:12  "));
+    // A first start resets exactly, to the second as read.
+    EXPECT_EQ(ui.TimeDisplay->text(), QStringLiteral("  05-03-2024 14:30:13  "));
     EXPECT_EQ(Entries(), QStringList{Q(oud)});
 
     SetWallMTime(familie, {2025, 1, 17, 9, 0, 0});
@@ -79,7 +80,7 @@ TEST_F(WineTest, FirstStartFindsAldfaerInThePrefixAndResetsTheRealTree) {
     const Wall reset = WallMTime(familie);
     EXPECT_EQ(reset.year, 2024);
     EXPECT_EQ(reset.hour, 14);
-    EXPECT_EQ(reset.second, 12);
+    EXPECT_EQ(reset.second, 13);
 
     Finish();
     EXPECT_NE(ReadSettings().find("\r\ncAldfaerMap=" + aldfaer + "\r\n"), std::string::npos) << ReadSettings();
