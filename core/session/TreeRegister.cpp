@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <numeric>
+#include <unordered_set>
 
 namespace morvane {
 
@@ -208,6 +209,8 @@ std::optional<RegisteredTree> ParseLine(std::string_view line) {
 
 TreeRegister TreeRegister::Parse(std::string_view text) {
     TreeRegister parsed;
+    // A file of the largest size holds tens of thousands of lines: no search through the list per line.
+    std::unordered_set<std::string> seen;
     bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -225,7 +228,7 @@ TreeRegister TreeRegister::Parse(std::string_view text) {
             continue;
         }
         std::optional<RegisteredTree> tree = ParseLine(line);
-        if (tree && parsed.Find(tree->path) == nullptr) {
+        if (tree && seen.insert(tree->path).second) {
             parsed.trees_.push_back(std::move(*tree));
         }
     }
@@ -261,11 +264,11 @@ std::string TreeRegister::Serialize() const {
     text += '\n';
     for (const RegisteredTree& tree : trees_) {
         text += kTreeKind;
-        text += '	';
+        text += '\t';
         Append(text, tree.contents.size, 1);
-        text += '	';
+        text += '\t';
         Append(text, tree.contents.hash, 16, 16);
-        text += '	';
+        text += '\t';
         text += TimeText(tree.lastChange);
         text += '\t';
         text += TimeText({tree.recordedAt, 0});
