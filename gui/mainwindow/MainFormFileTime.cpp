@@ -3,7 +3,7 @@
 #include "core/filetime/FileDate.h"
 #include "core/filetime/RememberedTime.h"
 #include "core/trees/TreePaths.h"
-#include "gui/mainwindow/DateTexts.h"
+#include "gui/shared/DateTexts.h"
 #include "gui/mainwindow/MainForm.h"
 #include "gui/shared/Dialogs.h"
 #include "gui/shared/ShownText.h"

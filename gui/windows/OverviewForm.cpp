@@ -3,7 +3,7 @@
 #include "core/filetime/DateTimeRules.h"
 #include "core/settings/MyIniFiles.h"
 #include "core/trees/TreePaths.h"
-#include "gui/mainwindow/DateTexts.h"
+#include "gui/shared/DateTexts.h"
 #include "gui/shared/Dialogs.h"
 #include "gui/shared/ImageList.h"
 #include "gui/shared/Placement.h"

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/DateTexts.h"
+#include "gui/shared/DateTexts.h"
 
 namespace morvane {
 

@@ -1,6 +1,6 @@
 // The file time text and the preview text, with Dutch regional settings and a few others.
 
-#include "gui/mainwindow/DateTexts.h"
+#include "gui/shared/DateTexts.h"
 
 #include <gtest/gtest.h>
 
