@@ -53,4 +53,13 @@ void StorePosition(TIniFile& ini, std::string_view section, const QWidget* windo
     ini.SetInteger(section, "Left", qRound(window->x() * ratio));
 }
 
+void SavePosition(const std::string& configFile, std::string_view section, const QWidget* window) {
+    TIniFile ini(configFile);
+    StorePosition(ini, section, window);
+    ini.Save();
+    if (ini.lastSaveFailed()) {
+        qWarning("Morvane: cannot write the settings file %s", configFile.c_str());
+    }
+}
+
 } // namespace morvane

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,5 +42,7 @@ QPoint ReadStoredPosition(const TIniFile& ini, std::string_view section, int fal
 // Sets the window's position in screen pixels in `section`, "Top" before "Left" (the order in which
 // keys new to the file are added), without saving.
 void StorePosition(TIniFile& ini, std::string_view section, const QWidget* window);
+// A companion window's own save: StorePosition into the settings file `configFile`, written at once.
+void SavePosition(const std::string& configFile, std::string_view section, const QWidget* window);
 
 } // namespace morvane

@@ -66,12 +66,7 @@ void THelpForm::FormCreate() {
 }
 
 void THelpForm::FormDeactivate() {
-    morvane::TIniFile ini(configFile_);
-    morvane::StorePosition(ini, "WindowH", this);
-    ini.Save();
-    if (ini.lastSaveFailed()) {
-        qWarning("Morvane: cannot write the settings file %s", configFile_.c_str());
-    }
+    morvane::SavePosition(configFile_, "WindowH", this);
 }
 
 bool THelpForm::event(QEvent* event) {

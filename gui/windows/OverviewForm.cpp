@@ -223,16 +223,7 @@ void TOverviewForm::ShowRestored(const std::map<std::string, morvane::RestoreRes
 
 bool TOverviewForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) {
-        StorePosition();
+        morvane::SavePosition(configFile_, "WindowO", this);
     }
     return QWidget::event(event);
-}
-
-void TOverviewForm::StorePosition() {
-    morvane::TIniFile ini(configFile_);
-    morvane::StorePosition(ini, "WindowO", this);
-    ini.Save();
-    if (ini.lastSaveFailed()) {
-        qWarning("Morvane: cannot write the settings file %s", configFile_.c_str());
-    }
 }

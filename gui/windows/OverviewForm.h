@@ -53,7 +53,6 @@ private:
     void RestoreAllMoved();
     // Shows the trees after a restore, and says which could not be put back and why.
     void ShowRestored(const std::map<std::string, morvane::RestoreResult>& results);
-    void StorePosition();
 
     std::unique_ptr<Ui::TOverviewForm> ui_;
     morvane::TreeGuard& trees_;
