@@ -7,7 +7,7 @@ default_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libgtest-dev libxxhash-dev xxhash
-    xvfb xauth xdotool x11-utils imagemagick openbox fonts-dejavu-core
+    libx11-dev xvfb xauth xdotool x11-utils imagemagick openbox fonts-dejavu-core
     fonts-liberation2 fonts-inconsolata fonts-wine
     wine64
     tzdata findutils qt6-translations-l10n desktop-file-utils
