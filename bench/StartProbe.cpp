@@ -41,8 +41,8 @@ long WindowPid(Display* display, Window window) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr) {
         if (format == 32 && count == 1) {
             pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));

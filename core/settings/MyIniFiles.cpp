@@ -150,6 +150,7 @@ TIniFile::TIniFile(std::string fileName, std::size_t maxBytes) : FileName(std::m
         switch (platform::ReadWholeFile(FileName, bytes, maxBytes)) {
         case platform::ReadResult::Ok:
             Parse(bytes);
+            onDisk_ = std::move(bytes);
             return;
         case platform::ReadResult::Missing:
             return;
@@ -321,12 +322,22 @@ void TIniFile::Save() {
         lastSaveFailed_ = true;
         return;
     }
+    std::string text = Serialize();
+    if (onDisk_ == text) {
+        lastSaveFailed_ = false;
+        return;
+    }
     if (ClearAttributes) {
         // Clears read-only, hidden and system so the write below can go through; a file that does
         // not exist yet simply fails here.
         platform::SetFileAttributes(FileName, platform::kArchive);
     }
-    lastSaveFailed_ = !platform::ReplaceFileContents(FileName, Serialize());
+    lastSaveFailed_ = !platform::ReplaceFileContents(FileName, text);
+    if (lastSaveFailed_) {
+        onDisk_.reset();
+    } else {
+        onDisk_ = std::move(text);
+    }
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

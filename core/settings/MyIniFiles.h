@@ -64,7 +64,9 @@ public:
     bool SetInteger(std::string_view section, std::string_view key, std::int32_t value);
     bool SetBool(std::string_view section, std::string_view key, bool value);
     // Writes Lines to FileName (after clearing the file's attributes to archive only when
-    // ClearAttributes is set). Does nothing for an object whose file could not be read.
+    // ClearAttributes is set). Does nothing for an object whose file could not be read, and nothing,
+    // successfully, when the file would come out byte-identical to what this object last read from
+    // it or wrote to it: an exit that changed no setting touches no disk.
     void Save();
     // The file as Save writes it.
     std::string Serialize() const;
@@ -90,6 +92,9 @@ private:
     bool bom_ = false;
     bool canSave_ = true;
     bool lastSaveFailed_ = false;
+    // The file's bytes as this object last read or wrote them; nothing when unknown (missing, or
+    // parsed from memory).
+    std::optional<std::string> onDisk_;
 };
 
 } // namespace morvane

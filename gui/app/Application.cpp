@@ -84,7 +84,7 @@ int RunMorvane(int argc, char** argv) {
         return 0;
     }
 
-    TMainForm mainForm(&instance);
+    TMainForm mainForm(&instance, TMainForm::FirstReadings::AfterFirstPaint);
     mainForm.show();
     // From the event loop, once the shown window has placed its controls.
     QTimer::singleShot(0, &mainForm, [&mainForm] { ReportGeometryForTests(mainForm); });

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <vector>
 
 namespace morvane {
 
@@ -20,6 +21,9 @@ struct BackgroundFingerprints::Notice {
     std::function<void()> ended;
     int waits = 0;
     bool heldBack = false;
+    // Readings not started yet, while readings are held.
+    bool holding = false;
+    std::vector<BackgroundFingerprints::Pending*> held;
 
     // On a reading's thread.
     static void Post(const std::shared_ptr<Notice>& notice) {
@@ -73,15 +77,33 @@ QString WaitLabel(ContentWait why) {
     return QStringLiteral("De inhoud van de stamboom wordt gelezen...");
 }
 
-class PendingInBackground : public PendingContent {
-public:
-    PendingInBackground(std::shared_ptr<ContentReader> reader, const std::string& path, QWidget* parent,
-                        std::shared_ptr<BackgroundFingerprints::Notice> notice)
-        : fingerprint_(std::move(reader), path, [notice] { BackgroundFingerprints::Notice::Post(notice); }),
-          parent_(parent), notice_(std::move(notice)) {}
+} // namespace
 
-    bool IsReady() const override { return fingerprint_.isFinished(); }
+class BackgroundFingerprints::Pending : public PendingContent {
+public:
+    Pending(std::shared_ptr<ContentReader> reader, const std::string& path, QWidget* parent,
+            std::shared_ptr<Notice> notice)
+        : reader_(std::move(reader)), path_(path), parent_(parent), notice_(std::move(notice)) {
+        if (notice_->holding) {
+            notice_->held.push_back(this);
+        } else {
+            Begin();
+        }
+    }
+    ~Pending() override { Unhold(); }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+
+    void Begin() {
+        if (reader_) {
+            Unhold();
+            fingerprint_ = PendingFingerprint(std::move(reader_), path_, [notice = notice_] { Notice::Post(notice); });
+        }
+    }
+
+    bool IsReady() const override { return !reader_ && fingerprint_.isFinished(); }
     bool Wait(ContentWait why) override {
+        Begin();
         ++notice_->waits;
         const bool done = fingerprint_.Await(parent_, WaitLabel(why));
         notice_->WaitEnded(notice_);
@@ -90,12 +112,15 @@ public:
     std::optional<ContentReading> Result() const override { return fingerprint_.result(); }
 
 private:
+    void Unhold() { std::erase(notice_->held, this); }
+
+    // Until the reading begins.
+    std::shared_ptr<ContentReader> reader_;
+    std::string path_;
     PendingFingerprint fingerprint_;
     QWidget* parent_;
-    std::shared_ptr<BackgroundFingerprints::Notice> notice_;
+    std::shared_ptr<Notice> notice_;
 };
-
-} // namespace
 
 BackgroundFingerprints::BackgroundFingerprints(QWidget* parent) : parent_(parent), notice_(std::make_shared<Notice>()) {
     notice_->receiver = parent;
@@ -111,7 +136,19 @@ void BackgroundFingerprints::setReadingEnded(std::function<void()> ended) {
 }
 
 std::unique_ptr<PendingContent> BackgroundFingerprints::Start(const std::string& path) {
-    return std::make_unique<PendingInBackground>(reader_, path, parent_, notice_);
+    return std::make_unique<Pending>(reader_, path, parent_, notice_);
+}
+
+void BackgroundFingerprints::Hold() {
+    notice_->holding = true;
+}
+
+void BackgroundFingerprints::StartHeld() {
+    notice_->holding = false;
+    // Begin() takes each out of the list.
+    while (!notice_->held.empty()) {
+        notice_->held.front()->Begin();
+    }
 }
 
 } // namespace morvane

@@ -34,8 +34,14 @@ public:
 
     std::unique_ptr<PendingContent> Start(const std::string& path) override;
 
+    // Readings asked for from now on wait, unstarted, until StartHeld(), or until someone waits for
+    // one of them: a start paints its window before it reads any tree.
+    void Hold();
+    void StartHeld();
+
     // What the readings' threads and the window share to pass that news on.
     struct Notice;
+    class Pending;
 
 private:
     QWidget* parent_;

@@ -68,7 +68,7 @@ void SetCaptionColor(QGroupBox* group, QWidget* client) {
 
 } // namespace
 
-TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
+TMainForm::TMainForm(morvane::SingleInstance* singleInstance, FirstReadings firstReadings, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -113,11 +113,17 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/morvane.png")));
 
     ConnectSignals();
+    if (firstReadings == FirstReadings::AfterFirstPaint) {
+        // Until the first expose (see eventFilter); a reading someone waits for begins at once.
+        readingsHeld_ = true;
+        fingerprints_.Hold();
+        looks_.Hold();
+    }
     if (singleInstance != nullptr) {
         connect(singleInstance, &morvane::SingleInstance::otherInstance, this, &TMainForm::OtherStart);
     }
     FormCreate();
-    CreateCompanions();
+    ConnectCommands();
 }
 
 TMainForm::~TMainForm() {
@@ -223,6 +229,13 @@ void TMainForm::SaveSettings() {
     }
 }
 
+void TMainForm::StartReadings() {
+    if (std::exchange(readingsHeld_, false)) {
+        fingerprints_.StartHeld();
+        looks_.StartHeld();
+    }
+}
+
 void TMainForm::CloseProgram() {
     close();
 }
@@ -291,16 +304,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut) {
             // Keys held while another window took the keyboard are released there.
             keysPressedHere_.clear();
-        } else if (event->type() == QEvent::Expose && searchWhenShown_ && windowHandle()->isExposed()) {
-            // Queued, so the window is painted before the search begins.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (searchWhenShown_) {
-                        FillTreeList();
-                    }
-                },
-                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            // Queued, so the window is painted before the readings and the search begin.
+            if (readingsHeld_) {
+                QMetaObject::invokeMethod(this, &TMainForm::StartReadings, Qt::QueuedConnection);
+            }
+            if (searchWhenShown_) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (searchWhenShown_) {
+                            FillTreeList();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         // Never consumed: the control with the focus still gets the key.
         return QMainWindow::eventFilter(watched, event);

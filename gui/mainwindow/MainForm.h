@@ -39,10 +39,15 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
+    // When the start-up's readings of trees begin. A large tree read alongside delays the first paint,
+    // so the program reads after it; a window that is never shown reads at once.
+    enum class FirstReadings { AtOnce, AfterFirstPaint };
+
     // Builds the window from its description, scales it and runs the whole start-up. A second start
     // announced to `singleInstance` is reported from the start on, so one made while a start-up
     // message box is open is not lost.
-    explicit TMainForm(morvane::SingleInstance* singleInstance = nullptr, QWidget* parent = nullptr);
+    explicit TMainForm(morvane::SingleInstance* singleInstance = nullptr,
+                       FirstReadings firstReadings = FirstReadings::AtOnce, QWidget* parent = nullptr);
     // Saves the settings.
     ~TMainForm() override;
 
@@ -76,6 +81,8 @@ private:
     void FormCreate();
     void SaveSettings();
     void CloseProgram();
+    // The tree readings held back until the window has been painted.
+    void StartReadings();
     void ReportSecondStart();
     // A second start handed over its parameters: a request to start Aldfaer, or just a second start.
     void OtherStart(const QStringList& parameters);
@@ -116,7 +123,11 @@ private:
     void ApplyView(bool compact);
 
     // Commands, keys and companion windows.
-    void CreateCompanions();
+    void ConnectCommands();
+    THelpForm& HelpWindow();
+    TAdresForm& AddressesWindow();
+    TResetForm& ReadOnlyRecoveryWindow();
+    TOverviewForm& OverviewWindow();
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     void ShowHelp();
     void ShowAddresses();
@@ -159,13 +170,14 @@ private:
     bool startAldfaerAfterStartUp_ = false;
     // The all-trees search that start-up left for when the window has first been painted.
     bool searchWhenShown_ = false;
+    bool readingsHeld_ = false;
     // The design's full height of the window's client area, in logical pixels.
     int fullHeight_ = 0;
     // Keys pressed while this window had the keyboard, with the modifiers held at the press; only
     // their release counts as a key here. A release whose press closed a message box or a menu is not one.
     QHash<int, Qt::KeyboardModifiers> keysPressedHere_;
 
-    // Companion windows: made hidden at start, shown by their commands, owned by this window.
+    // Companion windows: made on first use, shown by their commands, owned by this window.
     THelpForm* helpForm_ = nullptr;
     TAdresForm* adresForm_ = nullptr;
     TResetForm* resetForm_ = nullptr;

@@ -21,11 +21,7 @@
 #include <QScreen>
 #include <QWindow>
 
-void TMainForm::CreateCompanions() {
-    helpForm_ = new THelpForm(configFile_, this);
-    adresForm_ = new TAdresForm(this);
-    resetForm_ = new TResetForm([this] { return session_.selectedTree(); }, this);
-    overviewForm_ = new TOverviewForm(session_.trees(), configFile_, this);
+void TMainForm::ConnectCommands() {
     looks_.setReadingEnded([this] { CollectLooks(); });
     // Readings the start-up began may have ended before anyone listened.
     CollectLooks();
@@ -94,12 +90,42 @@ void TMainForm::PlaceBesideMain(QWidget* companion) {
     companion->activateWindow();
 }
 
+// Companion windows are made when first shown: most runs show none, and a start should not pay for
+// them. Each reads its stored position then, as it did when it was made at start.
+THelpForm& TMainForm::HelpWindow() {
+    if (helpForm_ == nullptr) {
+        helpForm_ = new THelpForm(configFile_, this);
+    }
+    return *helpForm_;
+}
+
+TAdresForm& TMainForm::AddressesWindow() {
+    if (adresForm_ == nullptr) {
+        adresForm_ = new TAdresForm(this);
+    }
+    return *adresForm_;
+}
+
+TResetForm& TMainForm::ReadOnlyRecoveryWindow() {
+    if (resetForm_ == nullptr) {
+        resetForm_ = new TResetForm([this] { return session_.selectedTree(); }, this);
+    }
+    return *resetForm_;
+}
+
+TOverviewForm& TMainForm::OverviewWindow() {
+    if (overviewForm_ == nullptr) {
+        overviewForm_ = new TOverviewForm(session_.trees(), configFile_, this);
+    }
+    return *overviewForm_;
+}
+
 void TMainForm::ShowHelp() {
-    PlaceBesideMain(helpForm_);
+    PlaceBesideMain(&HelpWindow());
 }
 
 void TMainForm::ShowAddresses() {
-    PlaceBesideMain(adresForm_);
+    PlaceBesideMain(&AddressesWindow());
 }
 
 void TMainForm::ShowAbout() {
@@ -110,7 +136,7 @@ void TMainForm::ShowAbout() {
 }
 
 void TMainForm::ShowReadOnlyRecovery() {
-    PlaceBesideMain(resetForm_);
+    PlaceBesideMain(&ReadOnlyRecoveryWindow());
 }
 
 void TMainForm::OfferReadOnlyRecovery() {
@@ -125,9 +151,10 @@ void TMainForm::OpenFolder(const std::string& folder) {
 }
 
 void TMainForm::ShowOverview() {
-    overviewForm_->setReport({});
-    overviewForm_->LookAndFill();
-    PlaceBesideMain(overviewForm_);
+    TOverviewForm& overview = OverviewWindow();
+    overview.setReport({});
+    overview.LookAndFill();
+    PlaceBesideMain(&overview);
 }
 
 void TMainForm::CollectLooks() {
@@ -166,9 +193,10 @@ void TMainForm::AldfaerEnded() {
     // A wait given up still restores the trees read by then.
     trees.AwaitLooks();
     const auto results = trees.RestoreAllMoved();
-    overviewForm_->Fill();
-    overviewForm_->setReport(morvane::AfterAldfaerReport(results));
-    PlaceBesideMain(overviewForm_);
+    TOverviewForm& overview = OverviewWindow();
+    overview.Fill();
+    overview.setReport(morvane::AfterAldfaerReport(results));
+    PlaceBesideMain(&overview);
 }
 
 void TMainForm::ShowAldfaerState() {

@@ -1,10 +1,12 @@
 #include "ImageList.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <cmath>
+#include <map>
 
 namespace morvane {
 
@@ -102,9 +104,7 @@ void DrawQuestionMark(QPainter& p) {
     p.drawText(QRectF(6, 6, 52, 52), Qt::AlignCenter, QStringLiteral("?"));
 }
 
-} // namespace
-
-QIcon Picture(int index) {
+QIcon Draw(int index) {
     void (*draw)(QPainter&) = nullptr;
     switch (index) {
     case kImgOpenFolder:
@@ -144,6 +144,23 @@ QIcon Picture(int index) {
     icon.addPixmap(pm.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     icon.addPixmap(pm.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return icon;
+}
+
+} // namespace
+
+QIcon Picture(int index) {
+    // Each picture is drawn once, when first asked for, and shared after that: a window showing the same
+    // picture on several controls, and every window after it, costs no drawing. Pixmaps must go before
+    // the application does, so the drawn ones are dropped as it ends.
+    static std::map<int, QIcon>* drawn = [] {
+        auto* pictures = new std::map<int, QIcon>;
+        qAddPostRoutine([] { drawn->clear(); });
+        return pictures;
+    }();
+    if (const auto found = drawn->find(index); found != drawn->end()) {
+        return found->second;
+    }
+    return drawn->emplace(index, Draw(index)).first->second;
 }
 
 } // namespace morvane

@@ -117,6 +117,37 @@ TEST(IniFile, ReadOnlyFileIsMadeWritableBySaveUnlessAttributesAreLeftAlone) {
     }
 }
 
+// A save that would write the bytes already there writes nothing: the file keeps its inode (a replace
+// makes a new one) and, read-only, its bits. A save after a real change writes, and the next
+// unchanged save again writes nothing.
+TEST(IniFile, SaveWritesOnlyWhenTheBytesWouldChange) {
+    TempFolder dir;
+    const std::string path = dir / "s.ini";
+    WriteBytes(path, "; kept\r\n[A]\r\nk=1\r\n");
+    chmod(path.c_str(), 0444);
+    const auto inode = [&path] {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const ino_t first = inode();
+
+    TIniFile ini(path);
+    ini.SetValue("A", "k", "1");
+    ini.Save();
+    EXPECT_FALSE(ini.lastSaveFailed());
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(ModeOf(path), 0444u);
+
+    ini.WriteString("A", "k", "2");
+    EXPECT_EQ(ReadBytes(path), "; kept\r\n[A]\r\nk=2\r\n");
+    const ino_t second = inode();
+    EXPECT_NE(second, first);
+    ini.Save();
+    EXPECT_EQ(inode(), second);
+    EXPECT_FALSE(ini.lastSaveFailed());
+}
+
 // An existing path that cannot be read at creation: a folder stands in for a locked file, since
 // root reads every regular file. The folder is then swapped for a file to show the object never
 // writes, not merely that the write fails.

@@ -58,6 +58,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         emit menu->aboutToShow();
     }
+    // Null until first shown.
     QWidget* Overview() const { return form->findChild<QWidget*>(QStringLiteral("TOverviewForm")); }
     std::map<std::string, std::string> OverviewStates() const {
         std::map<std::string, std::string> states;
@@ -71,7 +72,9 @@ protected:
     // Waits for the stand-in to end and the window to show what it did, then checks the trees and
     // the overview.
     void ExpectBrowsedTreeRestored() {
-        ASSERT_TRUE(WaitFor([this] { return !form->aldfaerLauncher().running() && Overview()->isVisible(); }, 15000));
+        ASSERT_TRUE(WaitFor(
+            [this] { return !form->aldfaerLauncher().running() && Overview() != nullptr && Overview()->isVisible(); },
+            15000));
         EXPECT_TRUE(SameMTime(MTime(trees[0]), Old(0)));
         EXPECT_EQ(ReadBytes(trees[1]), "stamboom 1 bewerkt");
         EXPECT_GT(MTime(trees[1]).tv_sec, Old(1).tv_sec);
@@ -128,6 +131,7 @@ TEST_F(AldfaerStartTest, AnOpenOverviewShowsALookThatEndsInTheBackground) {
     Start();
     Show();
     form->findChild<QAction*>(QStringLiteral("mnOverzicht"))->trigger();
+    ASSERT_NE(Overview(), nullptr);
     ASSERT_TRUE(Overview()->isVisible());
     EXPECT_EQ(OverviewStates()[kNames[0]], "in orde");
 

@@ -81,5 +81,33 @@ TEST(BackgroundFingerprintsTest, AReadingThatEndsAfterItsReaderIsGoneTellsNobody
     EXPECT_FALSE(WaitFor([&] { return heard > 0; }, 100));
 }
 
+// Held readings begin only when let go, all at once, or each when someone waits for it; one dropped
+// while held never begins.
+TEST(BackgroundFingerprintsTest, HeldReadingsBeginWhenLetGoOrWaitedFor) {
+    QWidget window;
+    BackgroundFingerprints readings(&window);
+    auto reader = std::make_shared<GatedReader>();
+    reader->released = true;
+    readings.setReader(reader);
+    readings.Hold();
+    const auto waited = readings.Start("a.aldfaer");
+    const auto later = readings.Start("b.aldfaer");
+    readings.Start("dropped.aldfaer");
+    EXPECT_FALSE(WaitFor([&] { return reader->returned > 0; }, 100));
+    EXPECT_FALSE(waited->IsReady());
+
+    ASSERT_TRUE(waited->Wait(ContentWait::Read));
+    EXPECT_EQ(reader->returned, 1);
+    EXPECT_FALSE(later->IsReady());
+
+    readings.StartHeld();
+    ASSERT_TRUE(WaitFor([&] { return later->IsReady(); }));
+    EXPECT_FALSE(WaitFor([&] { return reader->returned > 2; }, 100));
+    EXPECT_EQ(reader->returned, 2);
+    // No longer held: a new reading begins at once.
+    const auto next = readings.Start("c.aldfaer");
+    EXPECT_TRUE(WaitFor([&] { return next->IsReady(); }));
+}
+
 } // namespace
 } // namespace morvane::test

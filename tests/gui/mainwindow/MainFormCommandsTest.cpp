@@ -5,6 +5,8 @@
 #include "gui/windows/AboutForm.h"
 #include "gui/windows/AdresForm.h"
 #include "gui/windows/HelpForm.h"
+#include "gui/windows/OverviewForm.h"
+#include "gui/windows/ResetForm.h"
 #include "tests/gui/support/OpenRecorder.h"
 #include "tests/support/UnderWine.h"
 
@@ -111,6 +113,7 @@ protected:
         return f;
     }
 
+    // Null until first shown.
     THelpForm* Help() const { return form->findChild<THelpForm*>(); }
     TAdresForm* Adres() const { return form->findChild<TAdresForm*>(); }
 
@@ -141,8 +144,8 @@ protected:
         KeyOutcome outcome;
         outcome.modal = CloseModalsDuring([&] { QTest::keyClick(form->windowHandle(), key, modifiers); });
         focused->removeEventFilter(&counter);
-        outcome.help = Help()->isVisible();
-        outcome.adres = Adres()->isVisible();
+        outcome.help = Help() != nullptr && Help()->isVisible();
+        outcome.adres = Adres() != nullptr && Adres()->isVisible();
         outcome.closed = !form->isVisible();
         outcome.releasesAtFocus = counter.count;
         return outcome;
@@ -236,7 +239,13 @@ TEST_F(MainFormCommandsTest, MenuItemsCarryTheirCaptionsShortcutsAndAreEnabled) 
 
 TEST_F(MainFormCommandsTest, HelpMenuItemAndAboutItemShowTheirWindows) {
     StartShown();
+    // A start makes no window it does not show.
+    EXPECT_EQ(Help(), nullptr);
+    EXPECT_EQ(Adres(), nullptr);
+    EXPECT_EQ(form->findChild<TResetForm*>(), nullptr);
+    EXPECT_EQ(form->findChild<TOverviewForm*>(), nullptr);
     form->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
+    ASSERT_NE(Help(), nullptr);
     EXPECT_TRUE(Help()->isVisible());
     EXPECT_EQ(CloseModalsDuring([this] { form->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger(); }),
               QStringLiteral("TAboutForm"));

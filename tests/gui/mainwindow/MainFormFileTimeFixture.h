@@ -64,7 +64,10 @@ protected:
     }
 
     // Whether the read-only recovery dialog was offered.
-    bool RecoveryOffered() const { return form->findChild<TResetForm*>()->isVisible(); }
+    bool RecoveryOffered() const {
+        const auto* dialog = form->findChild<TResetForm*>();
+        return dialog != nullptr && dialog->isVisible();
+    }
     void ExpectOneFileDateError() {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, dialogs::Kind::Error);

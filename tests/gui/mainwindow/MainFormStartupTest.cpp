@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <filesystem>
 #include <future>
@@ -73,9 +74,22 @@ TEST_F(MainFormTest, PositionsStoredOffEveryScreenComeBackOnThePrimaryScreen) {
     TMainForm& f = Start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(f.frameGeometry())) << f.x() << "," << f.y();
-    const auto* help = f.findChild<THelpForm*>();
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(screen.contains(help->frameGeometry())) << help->x() << "," << help->y();
+    // The help window reads its stored position when it is made (on first use).
+    const THelpForm help(SettingsFile(), &f);
+    EXPECT_TRUE(screen.contains(help.frameGeometry())) << help.x() << "," << help.y();
+}
+
+// The program reads the last-used tree only once its window has been painted; what it shows of the
+// tree (name, time) is there before.
+TEST_F(MainFormTest, TheProgramReadsTheTreeOnceItsWindowHasBeenPainted) {
+    const std::string tree = MakeFile("bomen/Jansen.aldf");
+    WriteSettings("[Options]\r\ncAldfaerMap=" + MakeAldfaerFolder("ald", tree, {tree}) + "\r\n");
+    form = std::make_unique<TMainForm>(nullptr, TMainForm::FirstReadings::AfterFirstPaint);
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Jansen.aldf"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(WaitFor([this] { return form->session().RememberedContentReady(); }, 200));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(WaitFor([this] { return form->session().RememberedContentReady(); }));
 }
 
 TEST_F(MainFormTest, StoredOptionsAreAppliedOnceAndWrittenBackAsRead) {
