@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -21,9 +22,15 @@ struct BackgroundFingerprints::Notice {
     std::function<void()> ended;
     int waits = 0;
     bool heldBack = false;
-    // Readings not started yet, while readings are held.
+    // Readings not begun yet: while readings are held, or while the most that may run at once do.
     bool holding = false;
-    std::vector<BackgroundFingerprints::Pending*> held;
+    int mostAtOnce = 0;
+    std::vector<BackgroundFingerprints::Pending*> waiting;
+    // Readings begun and not ended; an ending reading's thread counts itself out.
+    std::atomic<int> running = 0;
+
+    bool MayBegin() const { return !holding && (mostAtOnce <= 0 || running.load() < mostAtOnce); }
+    void BeginWaiting();
 
     // On a reading's thread.
     static void Post(const std::shared_ptr<Notice>& notice) {
@@ -44,6 +51,7 @@ struct BackgroundFingerprints::Notice {
                 return;
             }
         }
+        BeginWaiting();
         if (waits > 0) {
             heldBack = true;
         } else if (ended) {
@@ -84,20 +92,24 @@ public:
     Pending(std::shared_ptr<ContentReader> reader, const std::string& path, QWidget* parent,
             std::shared_ptr<Notice> notice)
         : reader_(std::move(reader)), path_(path), parent_(parent), notice_(std::move(notice)) {
-        if (notice_->holding) {
-            notice_->held.push_back(this);
-        } else {
+        if (notice_->MayBegin()) {
             Begin();
+        } else {
+            notice_->waiting.push_back(this);
         }
     }
-    ~Pending() override { Unhold(); }
+    ~Pending() override { StopWaiting(); }
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
 
     void Begin() {
         if (reader_) {
-            Unhold();
-            fingerprint_ = PendingFingerprint(std::move(reader_), path_, [notice = notice_] { Notice::Post(notice); });
+            StopWaiting();
+            ++notice_->running;
+            fingerprint_ = PendingFingerprint(std::move(reader_), path_, [notice = notice_] {
+                --notice->running;
+                Notice::Post(notice);
+            });
         }
     }
 
@@ -112,7 +124,7 @@ public:
     std::optional<ContentReading> Result() const override { return fingerprint_.result(); }
 
 private:
-    void Unhold() { std::erase(notice_->held, this); }
+    void StopWaiting() { std::erase(notice_->waiting, this); }
 
     // Until the reading begins.
     std::shared_ptr<ContentReader> reader_;
@@ -122,8 +134,10 @@ private:
     std::shared_ptr<Notice> notice_;
 };
 
-BackgroundFingerprints::BackgroundFingerprints(QWidget* parent) : parent_(parent), notice_(std::make_shared<Notice>()) {
+BackgroundFingerprints::BackgroundFingerprints(QWidget* parent, int mostAtOnce)
+    : parent_(parent), notice_(std::make_shared<Notice>()) {
     notice_->receiver = parent;
+    notice_->mostAtOnce = mostAtOnce;
 }
 
 BackgroundFingerprints::~BackgroundFingerprints() {
@@ -139,16 +153,20 @@ std::unique_ptr<PendingContent> BackgroundFingerprints::Start(const std::string&
     return std::make_unique<Pending>(reader_, path, parent_, notice_);
 }
 
+void BackgroundFingerprints::Notice::BeginWaiting() {
+    // Begin() takes each out of the list.
+    while (!waiting.empty() && MayBegin()) {
+        waiting.front()->Begin();
+    }
+}
+
 void BackgroundFingerprints::Hold() {
     notice_->holding = true;
 }
 
 void BackgroundFingerprints::StartHeld() {
     notice_->holding = false;
-    // Begin() takes each out of the list.
-    while (!notice_->held.empty()) {
-        notice_->held.front()->Begin();
-    }
+    notice_->BeginWaiting();
 }
 
 } // namespace morvane

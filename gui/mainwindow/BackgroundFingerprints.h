@@ -18,7 +18,10 @@ namespace morvane {
 class BackgroundFingerprints : public ContentFingerprints {
 public:
     // The progress window stands over `parent`, which also receives the news that a reading ended.
-    explicit BackgroundFingerprints(QWidget* parent);
+    // With `mostAtOnce` above 0, no more readings than that run at once; the others begin, in the
+    // order asked for, as readings end (news of which comes through the window's event loop), or
+    // when someone waits for them.
+    explicit BackgroundFingerprints(QWidget* parent, int mostAtOnce = 0);
     // Readings still going tell nobody any more.
     ~BackgroundFingerprints() override;
     BackgroundFingerprints(const BackgroundFingerprints&) = delete;

@@ -150,7 +150,8 @@ private:
 
     morvane::BackgroundFingerprints fingerprints_{this};
     // The tree guard reads on its own, so its looks never mix with the readings the reset waits for.
-    morvane::BackgroundFingerprints looks_{this};
+    // Trees mostly share a disk, which reads them faster two at a time than all at once.
+    morvane::BackgroundFingerprints looks_{this, 2};
     morvane::Session session_{fingerprints_, TreeRegisterFile(), {}, &looks_};
     morvane::AldfaerLauncher aldfaer_;
     std::string configDir_;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace morvane::test {
 namespace {
@@ -107,6 +108,43 @@ TEST(BackgroundFingerprintsTest, HeldReadingsBeginWhenLetGoOrWaitedFor) {
     // No longer held: a new reading begins at once.
     const auto next = readings.Start("c.aldfaer");
     EXPECT_TRUE(WaitFor([&] { return next->IsReady(); }));
+}
+
+// Many trees looked at together are read two at a time; the rest begin as readings end, and one
+// waited for begins at once.
+TEST(BackgroundFingerprintsTest, NoMoreThanTheMostAtOnceRun) {
+    class CountingReader : public GatedReader {
+    public:
+        std::optional<ContentReading> Read(const std::string& path, const KeepReading& keep) override {
+            const int now = ++inside;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            auto result = GatedReader::Read(path, keep);
+            --inside;
+            return result;
+        }
+        std::atomic<int> inside = 0;
+        std::atomic<int> most = 0;
+    };
+    QWidget window;
+    BackgroundFingerprints readings(&window, 2);
+    auto reader = std::make_shared<CountingReader>();
+    readings.setReader(reader);
+    std::vector<std::unique_ptr<PendingContent>> pending;
+    for (int i = 0; i < 6; ++i) {
+        pending.push_back(readings.Start("tree" + std::to_string(i)));
+    }
+    ASSERT_TRUE(WaitFor([&] { return reader->inside == 2; }));
+    EXPECT_FALSE(WaitFor([&] { return reader->inside > 2; }, 100));
+
+    // The last one, waited for, does not wait its turn.
+    QTimer::singleShot(0, &window, [&] {
+        EXPECT_TRUE(WaitFor([&] { return reader->inside == 3; }));
+        reader->released = true;
+    });
+    ASSERT_TRUE(pending.back()->Wait(ContentWait::Look));
+    ASSERT_TRUE(WaitFor([&] { return reader->returned == 6; }));
+    EXPECT_EQ(reader->most, 3);
 }
 
 } // namespace
