@@ -66,6 +66,28 @@ void SetCaptionColor(QGroupBox* group, QWidget* client) {
     client->setPalette(contentPalette);
 }
 
+// Text colours of the description, as palettes: a style sheet would bring in the style-sheet machinery,
+// which costs a start more memory than the rest of the window. "textColor" holds in every state,
+// "enabledTextColor" only while the control is enabled.
+void SetTextColors(const QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QColor always(w->property("textColor").toString());
+        const QColor enabled(w->property("enabledTextColor").toString());
+        if (!always.isValid() && !enabled.isValid()) {
+            continue;
+        }
+        QPalette palette = w->palette();
+        for (const QPalette::ColorGroup cg : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QColor color = always.isValid() ? always : cg == QPalette::Disabled ? QColor() : enabled;
+            if (color.isValid()) {
+                palette.setColor(cg, QPalette::Text, color);
+                palette.setColor(cg, QPalette::WindowText, color);
+            }
+        }
+        w->setPalette(palette);
+    }
+}
+
 } // namespace
 
 TMainForm::TMainForm(morvane::SingleInstance* singleInstance, FirstReadings firstReadings, QWidget* parent)
@@ -84,6 +106,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, FirstReadings firs
         SetCaptionColor(group, client);
         client->setFont(ExplicitDefaultFont());
     }
+    SetTextColors(this);
     morvane::ScaleFromDesign(this);
     morvane::FitSpinRow({{ui_->seDayModified, ui_->Label3},
                          {ui_->seMonthModified, ui_->Label4},

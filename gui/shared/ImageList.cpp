@@ -96,12 +96,15 @@ void DrawQuestionMark(QPainter& p) {
     p.setPen(Pen(QColor(20, 70, 170), 3));
     p.setBrush(QColor(50, 120, 220));
     p.drawEllipse(QRectF(6, 6, 52, 52));
-    QFont f;
-    f.setPixelSize(40);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(6, 6, 52, 52), Qt::AlignCenter, QStringLiteral("?"));
+    // Drawn as strokes, not as a glyph: a font loaded for one small picture costs a start more than
+    // all the other pictures together.
+    p.setPen(Pen(Qt::white, 7));
+    p.drawArc(QRectF(23, 14, 18, 18), -60 * 16, 240 * 16);
+    p.drawLine(QPointF(36.5, 30), QPointF(32, 35));
+    p.drawLine(QPointF(32, 35), QPointF(32, 39));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(28, 44, 8, 8));
 }
 
 QIcon Draw(int index) {
