@@ -14,6 +14,8 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace morvane::platform {
 
@@ -24,6 +26,10 @@ namespace {
 constexpr std::size_t kMaxConnections = 8;
 constexpr DWORD kBufferSize = 4096;
 const char kReceiptByte = kReceipt;
+
+// The names this process holds the lock of.
+std::mutex gHeldMutex;
+std::set<std::wstring> gHeld;
 
 std::string ErrorText(DWORD error) {
     wchar_t* text = nullptr;
@@ -86,6 +92,8 @@ struct SingleCopy::State {
         }
         if (mutex != nullptr) {
             if (owned) {
+                std::lock_guard<std::mutex> lock(gHeldMutex);
+                gHeld.erase(mutexName);
                 ReleaseMutex(mutex);
             }
             CloseHandle(mutex);
@@ -257,8 +265,13 @@ CopyClaim SingleCopy::TryBecomeFirst() {
         claim.unchecked = Utf8(s.mutexName) + ": " + ErrorText(GetLastError());
         return claim;
     }
+    // A mutex lets its owning thread in again: a second claim in this process is told apart here.
+    std::lock_guard<std::mutex> lock(gHeldMutex);
     const DWORD waited = WaitForSingleObject(s.mutex, 0);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    if ((waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) || !gHeld.insert(s.mutexName).second) {
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+            ReleaseMutex(s.mutex);
+        }
         claim.first = false;
         return claim;
     }

@@ -56,7 +56,8 @@ TEST_F(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
     }
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished());
-    if (QDir::isAbsolutePath(socket)) {
+    // A socket's path on POSIX; a pipe's name (\\.\pipe\...) on Windows.
+    if (socket.startsWith(QLatin1Char('/'))) {
         ASSERT_TRUE(QFile::exists(socket));
     }
 
