@@ -1,20 +1,14 @@
 #include "SingleInstance.h"
 
-#include "core/platform/PrivateFolder.h"
-
 #include <QCryptographicHash>
-#include <QDataStream>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
-#include <QThread>
+
+#include <string>
+#include <vector>
 
 namespace morvane {
 
 namespace {
-constexpr int kPollIntervalMs = 1000;
-
 QString UserName() {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty()) {
@@ -25,7 +19,7 @@ QString UserName() {
 } // namespace
 
 QString SingleInstanceName(const QString& programFile) {
-    // Only characters that are safe in a socket and lock-file name; the hash keeps names apart
+    // Only characters that are safe in a socket, mutex and pipe name; the hash keeps names apart
     // that the filtering would make equal.
     const QString raw = QFileInfo(programFile).fileName() + QLatin1Char('-') + UserName();
     QString safe;
@@ -36,111 +30,71 @@ QString SingleInstanceName(const QString& programFile) {
     return safe.left(40) + QLatin1Char('-') + QString::fromLatin1(hash);
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
-    const platform::PrivateFolder folder = platform::FindPrivateFolder("morvane");
-    const QString path = QString::fromStdString(folder.path);
-    folderProblem_ = QString::fromStdString(folder.problem);
-    switch (folder.kind) {
-    case platform::PrivateFolderKind::NotNeeded:
-        serverName_ = name;
-        lockFileName_ = QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
-        break;
-    case platform::PrivateFolderKind::Lasting:
-        serverName_ = path + QLatin1Char('/') + name;
-        lockFileName_ = serverName_ + QStringLiteral(".lock");
-        break;
-    case platform::PrivateFolderKind::None:
-        break;
-    }
-    poll_.setInterval(kPollIntervalMs);
-    connect(&poll_, &QTimer::timeout, this, [this] {
-        while (!pending_.isEmpty()) {
-            emit otherInstance(pending_.takeFirst());
-        }
-    });
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readConnection(socket); });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            readConnection(socket);
-        }
-    });
-}
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent),
+      copy_(std::make_unique<platform::SingleCopy>(name.toStdString(), static_cast<platform::HandleWatcher&>(*this))) {}
 
 SingleInstance::~SingleInstance() {
-    server_.close();
-    if (lock_) {
-        lock_->unlock();
-    }
+    copy_.reset();
+}
+
+QString SingleInstance::serverName() const {
+    return QString::fromStdString(copy_->Address());
 }
 
 bool SingleInstance::tryBecomeFirst() {
+    const platform::CopyClaim claim = copy_->TryBecomeFirst();
     // Starting matters more than being the only copy.
-    if (lockFileName_.isEmpty()) {
-        qWarning("Morvane: runs without the single-copy check, no private folder for its lock: %s",
-                 qUtf8Printable(folderProblem_));
-        return true;
+    if (!claim.unchecked.empty()) {
+        qWarning("Morvane: runs without the single-copy check, no private folder for it: %s", claim.unchecked.c_str());
     }
-    lock_ = std::make_unique<QLockFile>(lockFileName_);
-    // A lock left by a copy that died is taken over (QLockFile checks the process).
-    if (!lock_->tryLock(0)) {
-        lock_.reset();
-        return false;
-    }
-    QLocalServer::removeServer(serverName_);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
     // This copy still runs, but later starts cannot reach it and end without a word.
-    if (!server_.listen(serverName_)) {
+    if (!claim.deaf.empty()) {
         qWarning("Morvane: later starts cannot reach this copy, listening on %s failed: %s",
-                 qUtf8Printable(serverName_), qUtf8Printable(server_.errorString()));
+                 qUtf8Printable(serverName()), claim.deaf.c_str());
     }
-    poll_.start();
-    return true;
-}
-
-void SingleInstance::readConnection(QLocalSocket* socket) {
-    QDataStream in(socket);
-    in.startTransaction();
-    QStringList parameters;
-    in >> parameters;
-    if (in.commitTransaction()) {
-        pending_.append(parameters);
-    }
+    return claim.first;
 }
 
 bool SingleInstance::announce(const QStringList& parameters, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    QString failure;
-    // The running copy may still be starting: try again until it listens.
-    while (clock.elapsed() < timeoutMs) {
-        QLocalSocket socket;
-        socket.connectToServer(serverName_);
-        if (socket.waitForConnected(500)) {
-            QByteArray message;
-            QDataStream out(&message, QIODevice::WriteOnly);
-            out << parameters;
-            socket.write(message);
-            const bool written = socket.waitForBytesWritten(1000);
-            if (!written) {
-                failure = socket.errorString();
-            }
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState) {
-                socket.waitForDisconnected(500);
-            }
-            if (written) {
-                return true;
-            }
-            break;
-        }
-        failure = socket.errorString();
-        QThread::msleep(100);
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(parameters.size()));
+    for (const QString& p : parameters) {
+        list.push_back(p.toStdString());
+    }
+    const std::string failure = platform::Announce(copy_->Address(), list, timeoutMs);
+    if (failure.empty()) {
+        return true;
     }
     // The user sees nothing either way: this copy ends without a window.
-    qWarning("Morvane: the running copy could not be told of this start on %s: %s", qUtf8Printable(serverName_),
-             qUtf8Printable(failure.isEmpty() ? QStringLiteral("no attempt within %1 ms").arg(timeoutMs) : failure));
+    qWarning("Morvane: the running copy could not be told of this start on %s: %s", qUtf8Printable(serverName()),
+             failure.c_str());
     return false;
+}
+
+void SingleInstance::Watch(platform::WaitHandle handle) {
+    notifiers_[handle] = StartWatching(handle, this, [this, handle] { Ready(handle); });
+}
+
+void SingleInstance::Unwatch(platform::WaitHandle handle) {
+    const auto it = notifiers_.find(handle);
+    if (it != notifiers_.end()) {
+        StopWatching(it->second);
+        notifiers_.erase(it);
+    }
+}
+
+void SingleInstance::Ready(platform::WaitHandle handle) {
+    // Everything is taken in before anyone hears of it: a handler may open a modal box, whose event
+    // loop brings the next announcement here again.
+    const std::vector<std::vector<std::string>> announcements = copy_->Service(handle);
+    for (const std::vector<std::string>& parameters : announcements) {
+        QStringList list;
+        for (const std::string& p : parameters) {
+            list.append(QString::fromStdString(p));
+        }
+        emit otherInstance(list);
+    }
 }
 
 } // namespace morvane

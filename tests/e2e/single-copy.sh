@@ -11,7 +11,7 @@ start_xvfb
 make_sample
 # A stored position other than the default shows that it is read at start and written at exit.
 printf '[Window]\r\nTop=47\r\nLeft=83\r\n' >>"$E2E_INI"
-# No runtime folder: the lock goes to the cache folder, below a home of the test's own.
+# No runtime folder: the socket goes to the cache folder, below a home of the test's own.
 unset XDG_RUNTIME_DIR
 export HOME="$E2E_WORK/home"
 mkdir -m 755 "$HOME"
@@ -54,7 +54,7 @@ ended=$(now_ms)
 [ "$EXIT_CODE" = 0 ] || fail "the second copy ended with exit code $EXIT_CODE"
 step "the second copy ended after $((ended - started)) ms"
 
-# It announced itself before it ended; the running copy looks once a second.
+# It announced itself before it ended; the running copy is woken for it at once.
 wait_for_window '^Informatie$' 2500 "the message box of the running copy"
 box=$FOUND_WINDOW
 step "message box $(($(now_ms) - ended)) ms after the second copy ended"

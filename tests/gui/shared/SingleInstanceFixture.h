@@ -101,9 +101,9 @@ inline std::string Listing(const QString& folder) {
     return Listing(folder.toStdString());
 }
 
-// A later copy hands its parameters over from another thread, as it does from its own process: a pipe
-// of Windows holds a write until the running copy, on this thread, has read it. The result comes once
-// this thread has let the running copy read (an event loop, such as QSignalSpy::wait).
+// A later copy hands its parameters over from another thread, as it does from its own process: it
+// waits for the running copy's receipt, which comes once this thread has let the running copy read (an
+// event loop, such as QSignalSpy::wait).
 inline std::future<bool> AnnounceFromElsewhere(SingleInstance& later, const QStringList& parameters) {
     return std::async(std::launch::async, [&later, parameters] { return later.announce(parameters); });
 }
@@ -120,7 +120,7 @@ inline void ExpectOneCopyHearingTheNext(const QString& name) {
     EXPECT_FALSE(second.tryBecomeFirst());
     const QStringList parameters{QStringLiteral("-x"), QStringLiteral("met spatie")};
     std::future<bool> announced = AnnounceFromElsewhere(second, parameters);
-    // The running copy looks once a second; the rest is slack for a loaded machine.
+    // The running copy is woken at once; the time is slack for a loaded machine.
     const bool heard = !received.isEmpty() || received.wait(10000);
     ASSERT_TRUE(announced.get());
     ASSERT_TRUE(heard);

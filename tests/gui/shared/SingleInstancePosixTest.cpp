@@ -1,16 +1,23 @@
-// One copy per user, where POSIX decides: the private folder for the lock and the socket, what
-// another local user can and cannot do to them, and the length a socket's path may have.
+// One copy per user, where POSIX decides: the private folder for the socket, what another local user
+// can and cannot do to it, a copy that stops answering, clients that send garbage or never finish,
+// and a socket that cannot be made.
 
 #include "SingleInstanceFixture.h"
 
+#include "core/platform/SingleCopy.h"
+
 #include <QFileInfo>
-#include <QLocalServer>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace morvane::test {
@@ -65,7 +72,7 @@ TEST_F(SingleInstanceTest, AnotherUsersFilesAtTheSharedNamesNeitherStopNorDeafen
     }
 }
 
-// The runtime folder holds the lock and the socket only when it is the user's alone; otherwise the
+// The runtime folder holds the socket only when it is the user's alone; otherwise the
 // user's own folder in the cache folder does.
 TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
     if (geteuid() != 0) {
@@ -91,7 +98,8 @@ TEST_F(SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone) {
         const QString name = UniqueName();
         SingleInstance first(name);
         ASSERT_TRUE(first.tryBecomeFirst());
-        const std::string expected = name.toStdString() + ";" + name.toStdString() + ".lock;";
+        // The socket alone: the guard beside it lives only while a copy starts or ends.
+        const std::string expected = name.toStdString() + ";";
         EXPECT_EQ(Listing(runtime), c.used ? expected : "");
         EXPECT_EQ(Listing(OwnFolder()), c.used ? "" : expected);
     }
@@ -153,13 +161,13 @@ TEST_F(SingleInstanceTest, SomethingPlantedInTheTemporaryFolderDoesNotSwitchTheC
         EXPECT_EQ(Listing(tmp_), plantedOnly);
         EXPECT_EQ(Listing(OwnFolder()), "");
 
-        // A killed copy leaves its lock and socket where the next start looks, and nothing else.
+        // A killed copy leaves its socket where the next start looks, and nothing else.
         QProcess holder;
         ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
         holder.kill();
         ASSERT_TRUE(holder.waitForFinished());
         EXPECT_EQ(Listing(tmp_), plantedOnly);
-        EXPECT_EQ(Listing(OwnFolder()), name.toStdString() + ";" + name.toStdString() + ".lock;");
+        EXPECT_EQ(Listing(OwnFolder()), name.toStdString() + ";");
         {
             SingleInstance next(name);
             EXPECT_TRUE(next.tryBecomeFirst());
@@ -174,17 +182,132 @@ TEST_F(SingleInstanceTest, SomethingPlantedInTheTemporaryFolderDoesNotSwitchTheC
 
 // Neither failure changes what the user sees; someone who runs Morvane from a terminal learns why.
 TEST_F(SingleInstanceTest, AFirstCopyThatCannotListenRunsAndSaysWhy) {
-    // Longer than a local socket's path may be; the lock file's name is not limited so.
-    SingleInstance first(UniqueName() + QString(120, QLatin1Char('x')));
-    // The same steps as the copy's: Qt's reason for a name too long comes from the errno that the
-    // step before left.
-    QLocalServer probe;
-    QLocalServer::removeServer(first.serverName());
-    probe.setSocketOptions(QLocalServer::UserAccessOption);
-    ASSERT_FALSE(probe.listen(first.serverName()));
-    WarningLog log;
-    EXPECT_TRUE(first.tryBecomeFirst());
-    EXPECT_EQ(log.Count({first.serverName(), probe.errorString()}), 1) << log.All().toStdString();
+    struct Case {
+        const char* what;
+        QString name;
+        bool folderAtTheName;
+        QString reason;
+    };
+    const QString name = UniqueName();
+    const Case cases[] = {
+        {"a path longer than a socket's may be", name + QString(120, QLatin1Char('x')), false,
+         QStringLiteral("longer than a local socket's path may be")},
+        {"a folder at the socket's name", name, true, QStringLiteral("is a folder")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleInstance first(c.name);
+        if (c.folderAtTheName) {
+            ASSERT_TRUE(QDir().mkpath(first.serverName() + QStringLiteral("/inside")));
+        }
+        WarningLog log;
+        EXPECT_TRUE(first.tryBecomeFirst());
+        EXPECT_EQ(log.Count({QStringLiteral("later starts cannot reach this copy"), first.serverName(), c.reason}), 1)
+            << log.All().toStdString();
+    }
+}
+
+// A copy that does not answer (stopped, or busy on its own thread) still runs: its socket is not
+// taken for one that died.
+TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerStillKeepsLaterStartsOut) {
+    const QString name = UniqueName();
+    QProcess holder;
+    ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
+    ASSERT_EQ(kill(static_cast<pid_t>(holder.processId()), SIGSTOP), 0);
+    {
+        SingleInstance second(name);
+        EXPECT_FALSE(second.tryBecomeFirst());
+        WarningLog log;
+        // Told nothing in time, it gives up and says so.
+        EXPECT_FALSE(second.announce({}, 300));
+        EXPECT_EQ(log.Count({QStringLiteral("no receipt within 300 ms")}), 1) << log.All().toStdString();
+    }
+    ASSERT_EQ(kill(static_cast<pid_t>(holder.processId()), SIGCONT), 0);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// Taking over a dead copy's socket (look, remove, bind) happens under a brief lock of a guard file
+// beside it, so that a copy starting at the same moment cannot remove the socket just bound: a start
+// waits while another holds it, and goes on when it is let go.
+TEST_F(SingleInstanceTest, ATakeOverWaitsForOneUnderWay) {
+    const QString name = UniqueName();
+    QProcess dead;
+    ASSERT_NO_FATAL_FAILURE(StartHolder(dead, name));
+    const QString socketPath = [&] {
+        SingleInstance probe(name);
+        return probe.serverName();
+    }();
+    dead.kill();
+    ASSERT_TRUE(dead.waitForFinished());
+    const QByteArray guardPath = QFile::encodeName(socketPath + QStringLiteral(".lock"));
+    const int guard = open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(guard, 0) << std::strerror(errno);
+    ASSERT_EQ(flock(guard, LOCK_EX), 0);
+
+    QProcess next;
+    next.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lock_holder")), {name});
+    ASSERT_TRUE(next.waitForStarted(15000));
+    EXPECT_FALSE(next.waitForReadyRead(1000));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    close(guard);
+    ASSERT_TRUE(next.waitForReadyRead(15000)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(next.readAllStandardOutput(), "locked\n");
+    next.kill();
+    next.waitForFinished();
+}
+
+// A client of this user connected to the socket by hand: its descriptor.
+int ConnectByHand(const QString& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()) + 1);
+    EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    return fd;
+}
+
+// Clients that send garbage, too much, half an announcement and stop, or nothing at all, and more of
+// them than the running copy reads at once: none of them holds it up, and a real later start is
+// still heard.
+TEST_F(SingleInstanceTest, GarbageAndUnfinishedClientsDoNotHoldTheFirstCopyUp) {
+    const QString name = UniqueName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.tryBecomeFirst());
+    QSignalSpy received(&first, &SingleInstance::otherInstance);
+    const std::string whole = platform::EncodeAnnouncement({"one", "two"});
+    const std::string sends[] = {
+        std::string("\xff\xff\xff\xff garbage", 13),
+        std::string(platform::kMaxAnnouncementBytes + 100, '\x01'),
+        whole.substr(0, whole.size() - 2),
+        whole.substr(0, 1),
+        {},
+    };
+    std::vector<int> clients;
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& bytes : sends) {
+            const int fd = ConnectByHand(first.serverName());
+            ASSERT_GE(fd, 0);
+            // Not all of the oversized one need fit before the copy reads.
+            (void)send(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 60000), MSG_DONTWAIT | MSG_NOSIGNAL);
+            clients.push_back(fd);
+        }
+    }
+    // The running copy reads them all; none of them is an announcement.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(received.isEmpty());
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.tryBecomeFirst());
+    std::future<bool> announced = AnnounceFromElsewhere(second, {QStringLiteral("heard")});
+    EXPECT_TRUE(!received.isEmpty() || received.wait(10000));
+    EXPECT_TRUE(announced.get());
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{QStringLiteral("heard")});
+    for (const int fd : clients) {
+        close(fd);
+    }
 }
 
 } // namespace

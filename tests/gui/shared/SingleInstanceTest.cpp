@@ -1,15 +1,18 @@
-// One copy per user: the lock, the announcement of a later start, and a copy that died or that
-// nobody hears. On Windows the lock lies in the temporary folder and the announcement goes over a
-// local socket of Windows (a named pipe).
+// One copy per user: the lock, the announcement of a later start (woken by the system, not by a
+// timer), copies that start together, and a copy that died or that nobody hears. On Windows the
+// lock is a mutex of the session and the announcement goes over a named pipe.
 
 #include "SingleInstanceFixture.h"
 
 #include "tests/support/FileTimes.h"
 #include "tests/support/Files.h"
 
-#include <QLocalSocket>
+#include "core/platform/SingleCopy.h"
 
-#include <ctime>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
 #include <filesystem>
 #include <future>
 
@@ -39,42 +42,22 @@ TEST_F(SingleInstanceTest, NameDependsOnProgramFileAndUser) {
     EXPECT_EQ(anna, annaElsewhere);
 }
 
-// QLockFile takes a lock older than its stale time (30 s) for stale; a copy that has run that long
-// still keeps later starts out.
-TEST_F(SingleInstanceTest, ARunningCopyKeepsItsLockHoweverLongItHasRun) {
-    const QString name = UniqueName();
-    QProcess holder;
-    ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
-    SingleInstance second(name);
-    const std::string lock = second.lockFileName().toStdString();
-    // Through the file's attributes only: Windows lets nobody else write to a lock that is held.
-    ASSERT_TRUE(SetMTime(lock, {std::time(nullptr) - 3600, 0})) << lock;
-
-    EXPECT_FALSE(second.tryBecomeFirst());
-    EXPECT_TRUE(std::filesystem::exists(ToFsPath(lock)));
-    holder.kill();
-    holder.waitForFinished();
-}
-
-// A copy that crashed or was killed leaves its lock file behind, and on POSIX its socket too; the
-// next start takes both over and hears the starts after it.
+// A copy that crashed or was killed leaves its socket behind on POSIX (a pipe and a mutex of Windows
+// go with the process); the next start takes it over and hears the starts after it.
 TEST_F(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
     const QString name = UniqueName();
     QProcess holder;
     ASSERT_NO_FATAL_FAILURE(StartHolder(holder, name));
-    QString lock;
     QString socket;
     {
         SingleInstance whileItRuns(name);
         ASSERT_FALSE(whileItRuns.tryBecomeFirst());
-        lock = whileItRuns.lockFileName();
         socket = whileItRuns.serverName();
     }
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished());
-    ASSERT_TRUE(QFile::exists(lock));
-    // A socket named by a path stays behind as a file; a pipe of Windows goes with its process.
-    if (QDir::isAbsolutePath(socket)) {
+    // A socket's path on POSIX; a pipe's name (\\.\pipe\...) on Windows.
+    if (socket.startsWith(QLatin1Char('/'))) {
         ASSERT_TRUE(QFile::exists(socket));
     }
 
@@ -92,12 +75,130 @@ TEST_F(SingleInstanceTest, TheLockOfACopyThatDiedIsTakenOver) {
 
 TEST_F(SingleInstanceTest, AnAnnouncementNobodyHearsSaysWhy) {
     SingleInstance second(UniqueName());
-    QLocalSocket probe;
-    probe.connectToServer(second.serverName());
-    ASSERT_FALSE(probe.waitForConnected(100));
     WarningLog log;
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_FALSE(second.announce({}, 300));
-    EXPECT_EQ(log.Count({second.serverName(), probe.errorString()}), 1) << log.All().toStdString();
+    // It gives up when its time is up, not much later.
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_EQ(log.Count({second.serverName(), QStringLiteral("could not be told")}), 1) << log.All().toStdString();
+    // The reason follows the name.
+    EXPECT_FALSE(log.All().section(second.serverName() + QStringLiteral(": "), 1).trimmed().isEmpty())
+        << log.All().toStdString();
+}
+
+// Timer events anywhere in this thread while it lives.
+class TimerEventCount : public QObject {
+public:
+    TimerEventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TimerEventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Timer ? 1 : 0;
+        return false;
+    }
+};
+
+// The system wakes the running copy when a later start connects: nothing ticks while it waits, and an
+// announcement is heard through the event loop, in the wait, with no timer of the copy's own.
+TEST_F(SingleInstanceTest, AnAnnouncementArrivesWithoutATimer) {
+    const QString name = UniqueName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.tryBecomeFirst());
+    EXPECT_TRUE(first.findChildren<QTimer*>().isEmpty());
+    {
+        // Idle for longer than the old look-once-a-second, the event loop running throughout.
+        TimerEventCount timers;
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 1500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(20);
+        }
+        EXPECT_EQ(timers.count, 0);
+    }
+    QSignalSpy received(&first, &SingleInstance::otherInstance);
+    SingleInstance second(name);
+    std::future<bool> announced = AnnounceFromElsewhere(second, {QStringLiteral("a")});
+    // The receipt comes only once the running copy has read the whole announcement, which only its
+    // event loop does.
+    ASSERT_EQ(announced.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    QElapsedTimer clock;
+    clock.start();
+    while (received.isEmpty() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{QStringLiteral("a")});
+    EXPECT_TRUE(announced.get());
+    EXPECT_TRUE(first.findChildren<QTimer*>().isEmpty());
+}
+
+// Copies started at the same instant, on a free name or on the socket a killed copy left: exactly
+// one of each pair holds the lock, and the other ends at once.
+TEST_F(SingleInstanceTest, OfTwoCopiesStartedTogetherExactlyOneIsFirst) {
+    const QString name = UniqueName();
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lock_holder"));
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        QProcess holders[2];
+        for (QProcess& h : holders) {
+            h.start(program, {name});
+        }
+        int first = 0;
+        int ended = 0;
+        for (QProcess& h : holders) {
+            ASSERT_TRUE(h.waitForStarted(15000)) << h.errorString().toStdString();
+            // The first says so and runs on; the other ends without a word.
+            if (h.waitForReadyRead(15000)) {
+                EXPECT_EQ(h.readAllStandardOutput().replace("\r\n", "\n"), "locked\n");
+                ++first;
+            } else {
+                // Already over, it is no longer waited for.
+                ASSERT_TRUE(h.state() == QProcess::NotRunning || h.waitForFinished(15000));
+                EXPECT_EQ(h.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(h.exitCode(), 1) << h.readAllStandardError().toStdString();
+                ++ended;
+            }
+        }
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(ended, 1);
+        // Killed, the winner leaves its socket for the next round to take over.
+        for (QProcess& h : holders) {
+            h.kill();
+            h.waitForFinished();
+        }
+    }
+}
+
+// What goes over the wire: whole, cut short at any byte, and what no later start sends.
+TEST(SingleCopyWire, DecodesWholeAnnouncementsOnly) {
+    const std::vector<std::string> parameters{"--start-aldfaer", "", "met spatie \xc3\xa9"};
+    const std::string whole = platform::EncodeAnnouncement(parameters);
+    std::vector<std::string> decoded;
+    ASSERT_EQ(platform::DecodeAnnouncement(whole, decoded), platform::Decoded::Complete);
+    EXPECT_EQ(decoded, parameters);
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        EXPECT_EQ(platform::DecodeAnnouncement(whole.substr(0, n), decoded), platform::Decoded::Incomplete) << n;
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case invalid[] = {
+        {"bytes after it", whole + "x"},
+        {"a count no message can hold", std::string("\xff\xff\xff\x7f", 4)},
+        {"a length beyond the limit", std::string("\x01\0\0\0\xff\xff\xff\x7f", 8)},
+        {"more than the limit", std::string(platform::kMaxAnnouncementBytes + 1, '\0')},
+    };
+    for (const Case& c : invalid) {
+        EXPECT_EQ(platform::DecodeAnnouncement(c.bytes, decoded), platform::Decoded::Invalid) << c.what;
+    }
+    EXPECT_EQ(platform::DecodeAnnouncement(platform::EncodeAnnouncement({}), decoded), platform::Decoded::Complete);
+    EXPECT_TRUE(decoded.empty());
 }
 
 } // namespace
