@@ -253,6 +253,92 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     return true;
 }
 
+struct FolderReader::Impl {
+    DIR* dir = nullptr;
+    bool hasId = false;
+    FolderId id;
+};
+
+FolderReader::FolderReader() : impl_(std::make_unique<Impl>()) {}
+
+FolderReader::~FolderReader() {
+    Close();
+}
+
+bool FolderReader::Open(const std::string& folder) {
+    Close();
+    Impl& impl = *impl_;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // Not a folder, or not one this user may read: it may still have an identity, as stat() sees it.
+        impl.hasId = GetFolderId(folder, impl.id);
+        return false;
+    }
+    struct stat st {};
+    impl.hasId = fstat(fd, &st) == 0;
+    if (impl.hasId) {
+        impl.id.volume = static_cast<std::uint64_t>(st.st_dev);
+        impl.id.index = static_cast<std::uint64_t>(st.st_ino);
+    }
+    impl.dir = fdopendir(fd);
+    if (impl.dir == nullptr) {
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool FolderReader::Id(FolderId& out) const {
+    if (impl_->hasId) {
+        out = impl_->id;
+    }
+    return impl_->hasId;
+}
+
+bool FolderReader::Next(FindData& out) {
+    Impl& impl = *impl_;
+    if (impl.dir == nullptr) {
+        return false;
+    }
+    while (const struct dirent* entry = readdir(impl.dir)) {
+        const std::string_view name(entry->d_name);
+        std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
+        switch (entry->d_type) {
+        case DT_DIR:
+            attributes |= kDirectory;
+            break;
+        case DT_REG:
+            attributes |= kArchive;
+            break;
+        case DT_UNKNOWN:
+        case DT_LNK: { // links are followed: only stat knows where they lead
+            struct stat st {};
+            if (fstatat(dirfd(impl.dir), entry->d_name, &st, 0) != 0) {
+                continue; // a dangling link or an entry gone meanwhile
+            }
+            attributes = AttributesFromStat(st, name) & ~kReadOnly;
+            break;
+        }
+        default:
+            break;
+        }
+        out.name.assign(name);
+        out.attributes = attributes;
+        out.lastWriteTime = 0;
+        return true;
+    }
+    return false;
+}
+
+void FolderReader::Close() {
+    Impl& impl = *impl_;
+    if (impl.dir != nullptr) {
+        closedir(impl.dir);
+        impl.dir = nullptr;
+    }
+    impl.hasId = false;
+}
+
 // st_dev of every folder on a mount is the device the mount table names for it.
 std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     std::string table;
