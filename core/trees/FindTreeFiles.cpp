@@ -59,13 +59,14 @@ void MakePath(std::string& path, const std::string& folder, const std::string& n
     }
 }
 
-// One folder read by a reader thread before the walk gets to it.
+// One folder read by a reader thread before the walk gets to it. Whoever moves it out of Queued
+// first reads it: a reader (Reading, then Done) or the walk itself (Taken).
 struct ReadAhead {
-    enum class State { Queued, Reading, Done, Taken };
+    enum State : int { Queued, Reading, Done, Taken };
     explicit ReadAhead(std::string f) : folder(std::move(f)) {}
     const std::string folder;
+    std::atomic<int> state = Queued;
     // All below are the reader's until the state is Done.
-    State state = State::Queued;
     bool failed = false; // the walk reads the folder itself then
     bool hasId = false;
     platform::FolderId id;
@@ -106,8 +107,8 @@ public:
             return;
         }
         std::vector<std::shared_ptr<ReadAhead>> batch;
-        const std::size_t lookAhead = std::min(pending.size(), 4 * readers_.size());
-        for (std::size_t i = 0; i < lookAhead && held_ < 8 * readers_.size(); ++i) {
+        const std::size_t lookAhead = std::min(pending.size(), 8 * readers_.size());
+        for (std::size_t i = 0; i < lookAhead && held_ < 32 * readers_.size(); ++i) {
             Pending& next = pending[pending.size() - 1 - i];
             if (next.ahead == nullptr) {
                 next.ahead = std::make_shared<ReadAhead>(next.folder);
@@ -118,24 +119,33 @@ public:
         if (batch.empty()) {
             return;
         }
+        std::size_t idle = 0;
         {
             const std::lock_guard lock(mutex_);
             for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
                 queue_.push_front(std::move(*it));
             }
+            idle = idle_;
         }
-        work_.notify_all();
+        // Waking a reader costs about as much as reading a small folder: only one that sleeps.
+        if (idle == 1 || (idle > 1 && batch.size() == 1)) {
+            work_.notify_one();
+        } else if (idle > 1) {
+            work_.notify_all();
+        }
     }
 
     // The folder as a reader read it, once it is read; false when the walk is to read it itself.
     bool Take(const std::shared_ptr<ReadAhead>& ahead) {
         --held_;
-        std::unique_lock lock(mutex_);
-        if (ahead->state == ReadAhead::State::Queued) {
-            ahead->state = ReadAhead::State::Taken;
+        int state = ReadAhead::Queued;
+        if (ahead->state.compare_exchange_strong(state, ReadAhead::Taken, std::memory_order_acquire)) {
             return false;
         }
-        done_.wait(lock, [&] { return ahead->state == ReadAhead::State::Done; });
+        while (state == ReadAhead::Reading) {
+            ahead->state.wait(state, std::memory_order_acquire);
+            state = ahead->state.load(std::memory_order_acquire);
+        }
         return !ahead->failed;
     }
 
@@ -162,22 +172,27 @@ private:
             std::shared_ptr<ReadAhead> ahead;
             {
                 std::unique_lock lock(mutex_);
-                work_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+                if (!quit_ && queue_.empty()) {
+                    ++idle_;
+                    work_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+                    --idle_;
+                }
                 if (quit_) {
                     return;
                 }
                 ahead = std::move(queue_.front());
                 queue_.pop_front();
-                if (ahead->state != ReadAhead::State::Queued) {
-                    continue;
-                }
-                ahead->state = ReadAhead::State::Reading;
+            }
+            int state = ReadAhead::Queued;
+            if (!ahead->state.compare_exchange_strong(state, ReadAhead::Reading, std::memory_order_acquire)) {
+                continue; // the walk got there first
             }
             try {
                 const bool opened = reader.Open(ahead->folder);
                 ahead->hasId = reader.Id(ahead->id);
                 const bool pseudo = ahead->hasId && std::find(pseudoVolumes_.begin(), pseudoVolumes_.end(),
                                                               ahead->id.volume) != pseudoVolumes_.end();
+                ahead->entries.reserve(32);
                 // A stop leaves the listing short; the walk stops too before it would miss anything.
                 while (opened && !pseudo && !Abandoned() && reader.Next(entry)) {
                     Entry& taken = ahead->entries.emplace_back();
@@ -191,11 +206,8 @@ private:
                 ahead->entries = {};
             }
             reader.Close();
-            {
-                const std::lock_guard lock(mutex_);
-                ahead->state = ReadAhead::State::Done;
-            }
-            done_.notify_all();
+            ahead->state.store(ReadAhead::Done, std::memory_order_release);
+            ahead->state.notify_one();
         }
     }
 
@@ -207,8 +219,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable work_;
-    std::condition_variable done_;
     std::deque<std::shared_ptr<ReadAhead>> queue_; // nearest first
+    std::size_t idle_ = 0;                         // readers waiting for work
     std::atomic<bool> quit_ = false;
 };
 

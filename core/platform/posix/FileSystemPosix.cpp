@@ -14,6 +14,10 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <vector>
 
 namespace morvane::platform {
@@ -253,10 +257,51 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     return true;
 }
 
+// On Linux the entries come straight from getdents64 into a buffer the reader keeps: fdopendir
+// would check the handle again with three more calls per folder, and opendir allocates per folder.
 struct FolderReader::Impl {
-    DIR* dir = nullptr;
+    int fd = -1;
     bool hasId = false;
     FolderId id;
+#ifdef __linux__
+    std::vector<char> buffer;
+    std::size_t at = 0;
+    std::size_t filled = 0;
+    bool ended = false;
+
+    const char* NextRecord(unsigned char& type) {
+        if (at == filled) {
+            if (ended) {
+                return nullptr;
+            }
+            if (buffer.empty()) {
+                buffer.resize(32 * 1024);
+            }
+            const long got = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+            if (got <= 0) {
+                ended = true; // the end, or an error that ends the listing as readdir's would
+                return nullptr;
+            }
+            at = 0;
+            filled = static_cast<std::size_t>(got);
+        }
+        const auto* record = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+        at += record->d_reclen;
+        type = record->d_type;
+        return record->d_name;
+    }
+#else
+    DIR* dir = nullptr;
+
+    const char* NextRecord(unsigned char& type) {
+        const struct dirent* entry = dir != nullptr ? readdir(dir) : nullptr;
+        if (entry == nullptr) {
+            return nullptr;
+        }
+        type = entry->d_type;
+        return entry->d_name;
+    }
+#endif
 };
 
 FolderReader::FolderReader() : impl_(std::make_unique<Impl>()) {}
@@ -280,11 +325,18 @@ bool FolderReader::Open(const std::string& folder) {
         impl.id.volume = static_cast<std::uint64_t>(st.st_dev);
         impl.id.index = static_cast<std::uint64_t>(st.st_ino);
     }
+    impl.fd = fd;
+#ifdef __linux__
+    impl.at = 0;
+    impl.filled = 0;
+    impl.ended = false;
+#else
     impl.dir = fdopendir(fd);
     if (impl.dir == nullptr) {
-        close(fd);
+        Close();
         return false;
     }
+#endif
     return true;
 }
 
@@ -297,13 +349,14 @@ bool FolderReader::Id(FolderId& out) const {
 
 bool FolderReader::Next(FindData& out) {
     Impl& impl = *impl_;
-    if (impl.dir == nullptr) {
+    if (impl.fd < 0) {
         return false;
     }
-    while (const struct dirent* entry = readdir(impl.dir)) {
-        const std::string_view name(entry->d_name);
+    unsigned char type = DT_UNKNOWN;
+    while (const char* entryName = impl.NextRecord(type)) {
+        const std::string_view name(entryName);
         std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
-        switch (entry->d_type) {
+        switch (type) {
         case DT_DIR:
             attributes |= kDirectory;
             break;
@@ -313,7 +366,7 @@ bool FolderReader::Next(FindData& out) {
         case DT_UNKNOWN:
         case DT_LNK: { // links are followed: only stat knows where they lead
             struct stat st {};
-            if (fstatat(dirfd(impl.dir), entry->d_name, &st, 0) != 0) {
+            if (fstatat(impl.fd, entryName, &st, 0) != 0) {
                 continue; // a dangling link or an entry gone meanwhile
             }
             attributes = AttributesFromStat(st, name) & ~kReadOnly;
@@ -332,10 +385,19 @@ bool FolderReader::Next(FindData& out) {
 
 void FolderReader::Close() {
     Impl& impl = *impl_;
-    if (impl.dir != nullptr) {
-        closedir(impl.dir);
-        impl.dir = nullptr;
+#ifdef __linux__
+    if (impl.fd >= 0) {
+        close(impl.fd);
     }
+#else
+    if (impl.dir != nullptr) {
+        closedir(impl.dir); // closes the handle too
+    } else if (impl.fd >= 0) {
+        close(impl.fd);
+    }
+    impl.dir = nullptr;
+#endif
+    impl.fd = -1;
     impl.hasId = false;
 }
 
