@@ -110,9 +110,20 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
+    // A folder kept open after its listing, so that its subfolders open by their names alone (on
+    // POSIX: the kernel need not look up every folder on the way again). Empty on Windows.
+    struct Handle;
+    using SharedHandle = std::shared_ptr<const Handle>;
+
     // Opens the folder (with or without a trailing separator); false when it cannot be listed. Its
-    // identity may still be known then, as GetFolderId gives it.
-    bool Open(const std::string& folder);
+    // identity may still be known then, as GetFolderId gives it. With `parent`, the kept folder
+    // that holds it under `name` (the last name in `folder`), it is opened through the parent: the
+    // folder the path names, unless a folder on the way was moved meanwhile. A path too long for
+    // the OS is refused all the same.
+    bool Open(const std::string& folder, const SharedHandle& parent = nullptr, std::string_view name = {});
+    // The folder opened last, kept open after Close for its subfolders' sake; empty where that does
+    // not pay or too many folders are kept open already.
+    SharedHandle Keep();
     // The identity of the folder opened last; false when it could not be read.
     bool Id(FolderId& out) const;
     // Gives the next entry; false at the end (or when the folder could not be opened).

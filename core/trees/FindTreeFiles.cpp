@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -63,21 +64,32 @@ void MakePath(std::string& path, const std::string& folder, const std::string& n
 // first reads it: a reader (Reading, then Done) or the walk itself (Taken).
 struct ReadAhead {
     enum State : int { Queued, Reading, Done, Taken };
-    explicit ReadAhead(std::string f) : folder(std::move(f)) {}
+    ReadAhead(std::string f, platform::FolderReader::SharedHandle p, std::size_t n)
+        : folder(std::move(f)), parent(std::move(p)), nameStart(n) {}
     const std::string folder;
     std::atomic<int> state = Queued;
+    const platform::FolderReader::SharedHandle parent;
+    const std::size_t nameStart;
     // All below are the reader's until the state is Done.
     bool failed = false; // the walk reads the folder itself then
     bool hasId = false;
     platform::FolderId id;
     std::vector<Entry> entries;
+    platform::FolderReader::SharedHandle kept; // for its subfolders
 };
 
 // A folder still to search, the next one at the back of the walk's stack.
 struct Pending {
     std::string folder;
     std::shared_ptr<ReadAhead> ahead;
+    platform::FolderReader::SharedHandle parent; // the folder it is in, when kept open
+    std::size_t nameStart = 0;                   // where its own name begins in `folder`
 };
+
+// The folder's own name, without the separator it ends in.
+std::string_view NameOf(const std::string& folder, std::size_t nameStart) {
+    return std::string_view(folder).substr(nameStart, folder.size() - nameStart - 1);
+}
 
 // Reader threads that list the next folders on the walk's stack while the walk takes the ones it
 // has reached, in its own order. A folder no reader has begun yet is read by the walk itself, so
@@ -111,7 +123,7 @@ public:
         for (std::size_t i = 0; i < lookAhead && held_ < 32 * readers_.size(); ++i) {
             Pending& next = pending[pending.size() - 1 - i];
             if (next.ahead == nullptr) {
-                next.ahead = std::make_shared<ReadAhead>(next.folder);
+                next.ahead = std::make_shared<ReadAhead>(next.folder, next.parent, next.nameStart);
                 batch.push_back(next.ahead);
                 ++held_;
             }
@@ -188,7 +200,9 @@ private:
                 continue; // the walk got there first
             }
             try {
-                const bool opened = reader.Open(ahead->folder);
+                const bool opened = reader.Open(ahead->folder, ahead->parent,
+                                                ahead->parent != nullptr ? NameOf(ahead->folder, ahead->nameStart)
+                                                                         : std::string_view());
                 ahead->hasId = reader.Id(ahead->id);
                 const bool pseudo = ahead->hasId && std::find(pseudoVolumes_.begin(), pseudoVolumes_.end(),
                                                               ahead->id.volume) != pseudoVolumes_.end();
@@ -201,9 +215,14 @@ private:
                         MakePath(taken.path, ahead->folder, entry.name, taken.kind, separator);
                     }
                 }
+                if (std::any_of(ahead->entries.begin(), ahead->entries.end(),
+                                [](const Entry& e) { return e.kind == EntryKind::Folder; })) {
+                    ahead->kept = reader.Keep();
+                }
             } catch (...) {
                 ahead->failed = true;
                 ahead->entries = {};
+                ahead->kept = nullptr;
             }
             reader.Close();
             ahead->state.store(ReadAhead::Done, std::memory_order_release);
@@ -234,7 +253,7 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
     // subfolders are pushed in reverse enumeration order, which gives the same pre-order as a
     // recursive walk without its depth limit.
     std::vector<Pending> pending;
-    pending.push_back({folder, nullptr});
+    pending.push_back({folder, nullptr, nullptr, 0});
     if (folder.empty() || folder.back() != separator) {
         pending.back().folder += separator;
     }
@@ -250,11 +269,14 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
     platform::FolderReader reader;
     platform::FindData found;
     std::size_t searched = 0;
+    platform::FolderReader::SharedHandle kept;
     Entry own;
 
     while (!pending.empty() && !StopRequested(options)) {
         const std::string current = std::move(pending.back().folder);
         const std::shared_ptr<ReadAhead> ahead = std::move(pending.back().ahead);
+        const platform::FolderReader::SharedHandle parent = std::move(pending.back().parent);
+        const std::size_t nameStart = pending.back().nameStart;
         pending.pop_back();
 
         const bool readAhead = ahead != nullptr && readAheads.Take(ahead);
@@ -265,7 +287,7 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
             hasId = ahead->hasId;
             id = ahead->id;
         } else {
-            opened = reader.Open(current);
+            opened = reader.Open(current, parent, parent != nullptr ? NameOf(current, nameStart) : std::string_view());
             hasId = reader.Id(id);
         }
         // A folder whose identity cannot be read is searched anyway: losing files is worse than
@@ -287,7 +309,7 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
         const std::size_t firstChild = pending.size();
         const auto take = [&](Entry& entry) {
             if (entry.kind == EntryKind::Folder) {
-                pending.push_back({std::move(entry.path), nullptr});
+                pending.push_back({std::move(entry.path), nullptr, nullptr, current.size()});
             } else if (entry.kind == EntryKind::File) {
                 list.push_back(std::move(entry.path));
             }
@@ -317,8 +339,18 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
                     take(own);
                 }
             }
+            if (pending.size() > firstChild) {
+                kept = reader.Keep();
+            }
             reader.Close();
         }
+        if (readAhead) {
+            kept = std::move(ahead->kept);
+        }
+        for (std::size_t i = firstChild; i < pending.size(); ++i) {
+            pending[i].parent = kept;
+        }
+        kept = nullptr;
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChild), pending.end());
         if (searched >= kFoldersBeforeReaders && pending.size() > 1 && !StopRequested(options)) {
             readAheads.Plan(pending);

@@ -8,7 +8,9 @@
 #include "core/platform/posix/PosixPaths.h"
 #include "core/platform/posix/PosixTimes.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -261,6 +263,7 @@ bool GetFolderId(const std::string& path, FolderId& out) {
 // would check the handle again with three more calls per folder, and opendir allocates per folder.
 struct FolderReader::Impl {
     int fd = -1;
+    std::string name; // the name to open through a parent, with its terminating zero
     bool hasId = false;
     FolderId id;
 #ifdef __linux__
@@ -310,10 +313,56 @@ FolderReader::~FolderReader() {
     Close();
 }
 
-bool FolderReader::Open(const std::string& folder) {
+namespace {
+
+// Kept folders hold a descriptor each; the walk keeps about one per level, and a tree deeper than
+// this opens the rest by path.
+constexpr int kMaxKeptFolders = 256;
+std::atomic<int> g_keptFolders{0};
+
+} // namespace
+
+struct FolderReader::Handle {
+    int fd = -1;
+    explicit Handle(int f) : fd(f) {}
+    ~Handle() {
+        close(fd);
+        g_keptFolders.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+FolderReader::SharedHandle FolderReader::Keep() {
+#ifdef __linux__
+    Impl& impl = *impl_;
+    if (impl.fd < 0) {
+        return nullptr;
+    }
+    if (g_keptFolders.fetch_add(1, std::memory_order_relaxed) >= kMaxKeptFolders) {
+        g_keptFolders.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    auto kept = std::make_shared<const Handle>(impl.fd);
+    impl.fd = -1;
+    return kept;
+#else
+    return nullptr; // the DIR owns the descriptor
+#endif
+}
+
+bool FolderReader::Open(const std::string& folder, const SharedHandle& parent, std::string_view name) {
     Close();
     Impl& impl = *impl_;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = -1;
+    // Through the parent only where the path would work too: a path the OS refuses as too long
+    // stays refused.
+    if (parent != nullptr && !name.empty() && folder.size() < PATH_MAX && name.find('/') == std::string_view::npos) {
+        impl.name.assign(name);
+        fd = openat(parent->fd, impl.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (fd < 0) {
         // Not a folder, or not one this user may read: it may still have an identity, as stat() sees it.
         impl.hasId = GetFolderId(folder, impl.id);

@@ -170,7 +170,13 @@ FolderReader::~FolderReader() {
     Close();
 }
 
-bool FolderReader::Open(const std::string& folder) {
+struct FolderReader::Handle {};
+
+FolderReader::SharedHandle FolderReader::Keep() {
+    return nullptr;
+}
+
+bool FolderReader::Open(const std::string& folder, const SharedHandle&, std::string_view) {
     Close();
     Impl& impl = *impl_;
     impl.hasId = GetFolderId(folder, impl.id);
