@@ -411,11 +411,31 @@ int ThreadCount() {
     return error ? -1 : count;
 }
 
+// One big tree for the tests below: making it is most of their time (under Wine, most by far).
+class FindTreeFilesBigTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        temp_ = new TempFolder;
+        root_ = new std::string(MakeBigTree(*temp_, 3000));
+        expected_ = new Expected(Reference(*root_));
+    }
+    static void TearDownTestSuite() {
+        delete expected_;
+        delete root_;
+        delete temp_;
+    }
+    static TempFolder* temp_;
+    static std::string* root_;
+    static Expected* expected_;
+};
+TempFolder* FindTreeFilesBigTree::temp_ = nullptr;
+std::string* FindTreeFilesBigTree::root_ = nullptr;
+Expected* FindTreeFilesBigTree::expected_ = nullptr;
+
 // Whatever threads help the search, it gives the same list, the same progress calls in the same
 // order as the plain walk, and leaves no thread behind.
-TEST(FindTreeFiles, BigTreeGivesThePlainWalksOrder) {
-    TempFolder temp;
-    const std::string root = MakeBigTree(temp, 3000);
+TEST_F(FindTreeFilesBigTree, GivesThePlainWalksOrder) {
+    const std::string& root = *root_;
     // A folder that cannot be read (also where root reads anyway: then the two agree on its files).
     const std::string locked = In(root, "d1");
     std::error_code error;
@@ -449,10 +469,9 @@ TEST(FindTreeFiles, BigTreeGivesThePlainWalksOrder) {
 
 // A stop at any point of a big search keeps exactly what the plain walk finds up to there, and the
 // search's threads are gone when it returns.
-TEST(FindTreeFiles, StopInABigSearchKeepsThePlainWalksPrefix) {
-    TempFolder temp;
-    const std::string root = MakeBigTree(temp, 3000);
-    const Expected expected = Reference(root);
+TEST_F(FindTreeFilesBigTree, StopAnywhereKeepsThePlainWalksPrefix) {
+    const std::string& root = *root_;
+    const Expected& expected = *expected_;
     ASSERT_GT(expected.folders.size(), 2500U);
     const int threadsBefore = ThreadCount();
 
