@@ -1,11 +1,15 @@
-// Times FindTreeFiles against `find DIR -iname '*.ald*'` on a synthetic tree built in a temporary
-// folder, alternating the two so that both see the same cache state, and prints the medians.
+// Times FindTreeFiles against a plain single-threaded readdir walk written here (the floor: one
+// opendir per folder, the kind from d_type, no stat by path) and against `find DIR -iname '*.ald*'`,
+// on a synthetic tree built in a temporary folder, taking turns so that all see the same cache
+// state, and prints the medians and ratios. The floor walk gives the same list in the same order,
+// which is checked. With --cold the page cache is dropped before every timed run (root only).
 // With --stop-in-folder N it measures instead how long a stop takes to end a search that is
 // listing one folder of N entries: from the moment the stop is asked to the moment the search returns.
 //
-// Usage: bench_find_tree_files [--folders N] [--files N] [--runs N] [--only-ours] [--keep]
+// Usage: bench_find_tree_files [--folders N] [--files N] [--runs N] [--cold] [--only-ours] [--keep]
 //        bench_find_tree_files --stop-in-folder N [--runs N] [--keep]
 
+#include "core/platform/Platform.h"
 #include "core/trees/FindTreeFiles.h"
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -39,6 +44,7 @@ struct Settings {
     int runs = 7;
     bool onlyOurs = false; // for profiling runs
     bool keep = false;
+    bool cold = false;
     int stopInFolder = 0; // entries of the one folder a stop is measured in; 0: the comparison with find
 };
 
@@ -131,6 +137,59 @@ double TimeOurs(const std::string& root, std::size_t& found) {
     return Seconds(end - start);
 }
 
+// The floor: what one thread must do at least to give the list. Same rules as the search on this
+// tree: names starting with '.' are neither listed nor entered, a folder's files come before its
+// subfolders', both in the order readdir gives them.
+void FloorWalk(const std::string& folder, std::vector<std::string>& list) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> subfolders;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.') {
+            continue;
+        }
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), name, &st, 0) != 0) {
+                continue;
+            }
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            subfolders.push_back(folder + name + "/");
+        } else if (morvane::platform::WildcardMatch("*.ald*", name)) {
+            list.push_back(folder + name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subfolders) {
+        FloorWalk(sub, list);
+    }
+}
+
+double TimeFloor(const std::string& root, std::vector<std::string>& list) {
+    const auto start = Clock::now();
+    list.clear();
+    FloorWalk(root + "/", list);
+    return Seconds(Clock::now() - start);
+}
+
+// Empties the page cache, dentries and inodes; false when that is not allowed here.
+bool DropCaches() {
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::write(fd, "3", 1) == 1;
+    ::close(fd);
+    return ok;
+}
+
 double TimeFind(const std::string& root) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -180,13 +239,15 @@ Settings ParseArgs(int argc, char** argv) {
             s.runs = number();
         } else if (arg == "--only-ours") {
             s.onlyOurs = true;
+        } else if (arg == "--cold") {
+            s.cold = true;
         } else if (arg == "--keep") {
             s.keep = true;
         } else if (arg == "--stop-in-folder") {
             s.stopInFolder = number();
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--folders N] [--files N] [--runs N] [--only-ours] [--keep]\n"
+                         "usage: %s [--folders N] [--files N] [--runs N] [--cold] [--only-ours] [--keep]\n"
                          "       %s --stop-in-folder N [--runs N] [--keep]\n",
                          argv[0], argv[0]);
             std::exit(2);
@@ -268,32 +329,65 @@ int main(int argc, char** argv) {
     std::printf("tree: %zu folders, %zu entries, %zu tree files to list (built in %.1f s in %s)\n", stats.folders,
                 stats.entries, stats.treeFiles, Seconds(Clock::now() - buildStart), root.c_str());
 
-    // Untimed first pass of each, so both start from a warm cache.
+    if (settings.cold && !DropCaches()) {
+        std::printf("--cold: /proc/sys/vm/drop_caches is not writable here; the runs below are warm\n");
+    }
+    // Untimed first pass of each, so all start from a warm cache (a cold run drops it again anyway).
     std::size_t found = 0;
+    std::vector<std::string> floorList;
     TimeOurs(root, found);
+    TimeFloor(root, floorList);
     if (!settings.onlyOurs) {
         TimeFind(root);
     }
+    {
+        std::vector<std::string> list;
+        morvane::FindTreeFiles(list, root, "*.ald*");
+        if (list != floorList) {
+            std::fprintf(stderr, "FindTreeFiles and the floor walk listed different files (%zu, %zu)\n", list.size(),
+                         floorList.size());
+            return 1;
+        }
+    }
 
     std::vector<double> ours;
+    std::vector<double> floor;
     std::vector<double> theirs;
+    const auto before = [&] {
+        if (settings.cold) {
+            DropCaches();
+        }
+    };
     for (int run = 0; run < settings.runs; ++run) {
+        before();
         ours.push_back(TimeOurs(root, found));
         if (found != stats.treeFiles) {
             std::fprintf(stderr, "FindTreeFiles listed %zu files, expected %zu\n", found, stats.treeFiles);
             return 1;
         }
+        before();
+        floor.push_back(TimeFloor(root, floorList));
+        if (floorList.size() != stats.treeFiles) {
+            std::fprintf(stderr, "the floor walk listed %zu files, expected %zu\n", floorList.size(), stats.treeFiles);
+            return 1;
+        }
         if (!settings.onlyOurs) {
+            before();
             theirs.push_back(TimeFind(root));
         }
     }
 
-    std::printf("FindTreeFiles: median %.1f ms over %d runs (min %.1f, max %.1f)\n", Median(ours) * 1e3, settings.runs,
-                *std::min_element(ours.begin(), ours.end()) * 1e3, *std::max_element(ours.begin(), ours.end()) * 1e3);
+    const auto print = [&](const char* what, const std::vector<double>& times) {
+        std::printf("%-14s median %.1f ms over %d runs (min %.1f, max %.1f)\n", what, Median(times) * 1e3,
+                    settings.runs, *std::min_element(times.begin(), times.end()) * 1e3,
+                    *std::max_element(times.begin(), times.end()) * 1e3);
+    };
+    std::printf("cache: %s\n", settings.cold ? "cold (dropped before each run)" : "warm");
+    print("FindTreeFiles:", ours);
+    print("readdir floor:", floor);
+    std::printf("ratio FindTreeFiles/floor: %.2f\n", Median(ours) / Median(floor));
     if (!settings.onlyOurs) {
-        std::printf("find -iname:   median %.1f ms over %d runs (min %.1f, max %.1f)\n", Median(theirs) * 1e3,
-                    settings.runs, *std::min_element(theirs.begin(), theirs.end()) * 1e3,
-                    *std::max_element(theirs.begin(), theirs.end()) * 1e3);
+        print("find -iname:", theirs);
         std::printf("ratio FindTreeFiles/find: %.2f\n", Median(ours) / Median(theirs));
     }
 

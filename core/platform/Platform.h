@@ -98,6 +98,43 @@ struct FolderId {
 };
 bool GetFolderId(const std::string& path, FolderId& out);
 
+// One folder of a walk over many, opened once to be both identified and listed: on POSIX one
+// open() whose handle gives the identity (fstat) and the entries (fdopendir), where GetFolderId and
+// DirSearch each look the path up again. Entries come as DirSearch gives them for the pattern "*"
+// with every attribute and FindDetail::KindsOnly, "." and ".." included. Links are followed.
+// One reader serves one thread at a time; readers of different threads are independent.
+class FolderReader {
+public:
+    FolderReader();
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // A folder kept open after its listing, so that its subfolders open by their names alone (on
+    // POSIX: the kernel need not look up every folder on the way again). Empty on Windows.
+    struct Handle;
+    using SharedHandle = std::shared_ptr<const Handle>;
+
+    // Opens the folder (with or without a trailing separator); false when it cannot be listed. Its
+    // identity may still be known then, as GetFolderId gives it. With `parent`, the kept folder
+    // that holds it under `name` (the last name in `folder`), it is opened through the parent: the
+    // folder the path names, unless a folder on the way was moved meanwhile. A path too long for
+    // the OS is refused all the same.
+    bool Open(const std::string& folder, const SharedHandle& parent = nullptr, std::string_view name = {});
+    // The folder opened last, kept open after Close for its subfolders' sake; empty where that does
+    // not pay or too many folders are kept open already.
+    SharedHandle Keep();
+    // The identity of the folder opened last; false when it could not be read.
+    bool Id(FolderId& out) const;
+    // Gives the next entry; false at the end (or when the folder could not be opened).
+    bool Next(FindData& out);
+    void Close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Volumes (as FolderId::volume gives them) of the pseudo file systems mounted now: the kernel's
 // views of processes, devices and settings (proc, sysfs, devtmpfs, ...), which hold no user files
 // and never end when walked. Read afresh on each call; empty where there are none (Windows).

@@ -20,8 +20,9 @@ struct FindTreeOptions {
     // may be empty. A test stands in a slow listing with it.
     std::function<void()> onEntry;
     // When set and true, the search ends early, keeping what it found. It is looked at before each
-    // folder, again after onFolder (so a callback that sets it stops before that folder is read), and
-    // after each entry: a stop in a folder of a million entries does not wait for its end.
+    // folder, again after onFolder (so a callback that sets it stops before that folder's entries
+    // are looked at), and after each entry: a stop in a folder of a million entries does not wait
+    // for its end. Reader threads look at it too, after each entry they read.
     const std::atomic<bool>* stop = nullptr;
 };
 
@@ -34,6 +35,11 @@ struct FindTreeOptions {
 // subfolders are. A folder reached again (through a link or junction) is not entered twice, so
 // every search ends. Folders on pseudo file systems (Linux's /proc, /sys, /dev, ...) are not
 // entered. Missing or unreadable folders yield nothing and the search goes on.
+//
+// Once the search has some breadth, reader threads list the next few folders in line while the
+// calling thread takes them in the order above, so a folder may be read a little before its
+// onFolder call: a change to it made from onFolder may or may not show. The readers are joined
+// before the function returns, also after a stop; the callbacks all run on the calling thread.
 void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask,
                    const FindTreeOptions& options = {});
 

@@ -8,12 +8,18 @@
 #include "core/platform/posix/PosixPaths.h"
 #include "core/platform/posix/PosixTimes.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <vector>
 
 namespace morvane::platform {
@@ -251,6 +257,197 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     out.volume = static_cast<std::uint64_t>(st.st_dev);
     out.index = static_cast<std::uint64_t>(st.st_ino);
     return true;
+}
+
+// On Linux the entries come straight from getdents64 into a buffer the reader keeps: fdopendir
+// would check the handle again with three more calls per folder, and opendir allocates per folder.
+struct FolderReader::Impl {
+    int fd = -1;
+    std::string name; // the name to open through a parent, with its terminating zero
+    bool hasId = false;
+    FolderId id;
+#ifdef __linux__
+    std::vector<char> buffer;
+    std::size_t at = 0;
+    std::size_t filled = 0;
+    bool ended = false;
+
+    const char* NextRecord(unsigned char& type) {
+        if (at == filled) {
+            if (ended) {
+                return nullptr;
+            }
+            if (buffer.empty()) {
+                buffer.resize(32 * 1024);
+            }
+            const long got = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+            if (got <= 0) {
+                ended = true; // the end, or an error that ends the listing as readdir's would
+                return nullptr;
+            }
+            at = 0;
+            filled = static_cast<std::size_t>(got);
+        }
+        const auto* record = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+        at += record->d_reclen;
+        type = record->d_type;
+        return record->d_name;
+    }
+#else
+    DIR* dir = nullptr;
+
+    const char* NextRecord(unsigned char& type) {
+        const struct dirent* entry = dir != nullptr ? readdir(dir) : nullptr;
+        if (entry == nullptr) {
+            return nullptr;
+        }
+        type = entry->d_type;
+        return entry->d_name;
+    }
+#endif
+};
+
+FolderReader::FolderReader() : impl_(std::make_unique<Impl>()) {}
+
+FolderReader::~FolderReader() {
+    Close();
+}
+
+namespace {
+
+// Kept folders hold a descriptor each; the walk keeps about one per level, and a tree deeper than
+// this opens the rest by path.
+constexpr int kMaxKeptFolders = 256;
+std::atomic<int> g_keptFolders{0};
+
+} // namespace
+
+struct FolderReader::Handle {
+    int fd = -1;
+    explicit Handle(int f) : fd(f) {}
+    ~Handle() {
+        close(fd);
+        g_keptFolders.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+FolderReader::SharedHandle FolderReader::Keep() {
+#ifdef __linux__
+    Impl& impl = *impl_;
+    if (impl.fd < 0) {
+        return nullptr;
+    }
+    if (g_keptFolders.fetch_add(1, std::memory_order_relaxed) >= kMaxKeptFolders) {
+        g_keptFolders.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    auto kept = std::make_shared<const Handle>(impl.fd);
+    impl.fd = -1;
+    return kept;
+#else
+    return nullptr; // the DIR owns the descriptor
+#endif
+}
+
+bool FolderReader::Open(const std::string& folder, const SharedHandle& parent, std::string_view name) {
+    Close();
+    Impl& impl = *impl_;
+    int fd = -1;
+    // Through the parent only where the path would work too: a path the OS refuses as too long
+    // stays refused.
+    if (parent != nullptr && !name.empty() && folder.size() < PATH_MAX && name.find('/') == std::string_view::npos) {
+        impl.name.assign(name);
+        fd = openat(parent->fd, impl.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        // Not a folder, or not one this user may read: it may still have an identity, as stat() sees it.
+        impl.hasId = GetFolderId(folder, impl.id);
+        return false;
+    }
+    struct stat st {};
+    impl.hasId = fstat(fd, &st) == 0;
+    if (impl.hasId) {
+        impl.id.volume = static_cast<std::uint64_t>(st.st_dev);
+        impl.id.index = static_cast<std::uint64_t>(st.st_ino);
+    }
+    impl.fd = fd;
+#ifdef __linux__
+    impl.at = 0;
+    impl.filled = 0;
+    impl.ended = false;
+#else
+    impl.dir = fdopendir(fd);
+    if (impl.dir == nullptr) {
+        Close();
+        return false;
+    }
+#endif
+    return true;
+}
+
+bool FolderReader::Id(FolderId& out) const {
+    if (impl_->hasId) {
+        out = impl_->id;
+    }
+    return impl_->hasId;
+}
+
+bool FolderReader::Next(FindData& out) {
+    Impl& impl = *impl_;
+    if (impl.fd < 0) {
+        return false;
+    }
+    unsigned char type = DT_UNKNOWN;
+    while (const char* entryName = impl.NextRecord(type)) {
+        const std::string_view name(entryName);
+        std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
+        switch (type) {
+        case DT_DIR:
+            attributes |= kDirectory;
+            break;
+        case DT_REG:
+            attributes |= kArchive;
+            break;
+        case DT_UNKNOWN:
+        case DT_LNK: { // links are followed: only stat knows where they lead
+            struct stat st {};
+            if (fstatat(impl.fd, entryName, &st, 0) != 0) {
+                continue; // a dangling link or an entry gone meanwhile
+            }
+            attributes = AttributesFromStat(st, name) & ~kReadOnly;
+            break;
+        }
+        default:
+            break;
+        }
+        out.name.assign(name);
+        out.attributes = attributes;
+        out.lastWriteTime = 0;
+        return true;
+    }
+    return false;
+}
+
+void FolderReader::Close() {
+    Impl& impl = *impl_;
+#ifdef __linux__
+    if (impl.fd >= 0) {
+        close(impl.fd);
+    }
+#else
+    if (impl.dir != nullptr) {
+        closedir(impl.dir); // closes the handle too
+    } else if (impl.fd >= 0) {
+        close(impl.fd);
+    }
+    impl.dir = nullptr;
+#endif
+    impl.fd = -1;
+    impl.hasId = false;
 }
 
 // st_dev of every folder on a mount is the device the mount table names for it.

@@ -153,6 +153,80 @@ bool GetFolderId(const std::string& path, FolderId& out) {
     return true;
 }
 
+// Windows has no listing of an open folder handle that FindFirstFile's rules carry over to, so
+// the identity comes from a handle (closed again at once: the folder stays free to be deleted) and
+// the listing by name, in large batches and without the short names nobody here looks at.
+struct FolderReader::Impl {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW first;
+    bool haveFirst = false;
+    bool hasId = false;
+    FolderId id;
+};
+
+FolderReader::FolderReader() : impl_(std::make_unique<Impl>()) {}
+
+FolderReader::~FolderReader() {
+    Close();
+}
+
+struct FolderReader::Handle {};
+
+FolderReader::SharedHandle FolderReader::Keep() {
+    return nullptr;
+}
+
+bool FolderReader::Open(const std::string& folder, const SharedHandle&, std::string_view) {
+    Close();
+    Impl& impl = *impl_;
+    impl.hasId = GetFolderId(folder, impl.id);
+    std::wstring pattern = Wide(folder);
+    if (pattern.empty() || !IsSeparator(pattern.back())) {
+        pattern.push_back(L'\\');
+    }
+    pattern.push_back(L'*');
+    impl.find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &impl.first, FindExSearchNameMatch, nullptr,
+                                 FIND_FIRST_EX_LARGE_FETCH);
+    impl.haveFirst = impl.find != INVALID_HANDLE_VALUE;
+    return impl.haveFirst;
+}
+
+bool FolderReader::Id(FolderId& out) const {
+    if (impl_->hasId) {
+        out = impl_->id;
+    }
+    return impl_->hasId;
+}
+
+bool FolderReader::Next(FindData& out) {
+    Impl& impl = *impl_;
+    if (impl.find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    WIN32_FIND_DATAW entry;
+    const WIN32_FIND_DATAW* taken = &entry;
+    if (impl.haveFirst) {
+        impl.haveFirst = false;
+        taken = &impl.first;
+    } else if (!FindNextFileW(impl.find, &entry)) {
+        return false;
+    }
+    out.name = Utf8(taken->cFileName);
+    out.attributes = taken->dwFileAttributes;
+    out.lastWriteTime = FromFiletime(taken->ftLastWriteTime);
+    return true;
+}
+
+void FolderReader::Close() {
+    Impl& impl = *impl_;
+    if (impl.find != INVALID_HANDLE_VALUE) {
+        FindClose(impl.find);
+        impl.find = INVALID_HANDLE_VALUE;
+    }
+    impl.haveFirst = false;
+    impl.hasId = false;
+}
+
 std::vector<std::uint64_t> PseudoFileSystemVolumes() {
     return {};
 }

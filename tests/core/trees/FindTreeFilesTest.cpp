@@ -11,8 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <future>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -269,10 +275,13 @@ TEST(FindTreeFiles, GoesOnPastAFolderThatCannotBeRead) {
     std::error_code noLinks;
     fs::create_directory_symlink(temp.Path() + "/nowhere", root + "/dangling", noLinks);
 
-    // The folder disappears between being listed by its parent and being searched.
+    // The folder disappears between being listed by its parent and being searched: while the
+    // parent's entries are looked at, before any folder below is read (also ahead of the walk).
+    bool removed = false;
     FindTreeOptions options;
-    options.onFolder = [&](const std::string& folder, std::size_t) {
-        if (folder == In(root, "gone/")) {
+    options.onEntry = [&] {
+        if (!removed) {
+            removed = true;
             fs::remove_all(root + "/gone");
         }
     };
@@ -305,6 +314,216 @@ TEST(FindTreeFiles, LinkCycleEndsAndEachFolderIsSearchedOnce) {
     };
     EXPECT_EQ(Find(root, options), (std::vector<std::string>{In(root, "a.aldf"), In(root, "loop/b.aldf")}));
     EXPECT_EQ(visited, (std::vector<std::string>{root + kSep, In(root, "loop/")}));
+}
+
+// The rules walked the plain way, for trees with links in them: recursive, in listing order, each
+// folder searched once by its identity, first come first served; a folder that cannot be read
+// gives nothing.
+void ReferenceWalk(const std::string& shown, std::set<std::pair<std::uint64_t, std::uint64_t>>& entered,
+                   Expected& out) {
+    platform::FolderId id;
+    if (platform::GetFolderId(shown, id) && !entered.emplace(id.volume, id.index).second) {
+        return;
+    }
+    out.folders.emplace_back(shown, out.files.size());
+    std::vector<std::string> subfolders;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(shown), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kindError;
+        const fs::file_status status = it->status(kindError); // follows links
+        if (kindError || !fs::exists(status)) {
+            continue; // a dangling link
+        }
+        if (fs::is_directory(status)) {
+            if (name.front() != '.') {
+                subfolders.push_back(shown + name + kSep);
+            }
+            continue;
+        }
+        const bool hidden = (platform::GetFileAttributes(shown + name) & platform::kHidden) != 0;
+        if (!hidden && platform::WildcardMatch(kMask, name)) {
+            out.files.push_back(shown + name);
+        }
+    }
+    for (const std::string& sub : subfolders) {
+        ReferenceWalk(sub, entered, out);
+    }
+}
+
+Expected Reference(const std::string& root) {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> entered;
+    Expected out;
+    ReferenceWalk(root + kSep, entered, out);
+    return out;
+}
+
+// A few thousand folders hung at random below earlier ones, half of them below one of the latest,
+// which gives depths up to a few dozen; some folders are empty, some hold only subfolders, the rest
+// files that are listed, hidden or of other kinds. Where links can be made: links back up, across
+// to another branch (which is then reached twice) and to nowhere. Gives the tree's root.
+std::string MakeBigTree(const TempFolder& temp, int folders) {
+    std::mt19937 random(20240607);
+    const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::vector<std::string> made{"big"};
+    const std::string root = temp.MakeFolder("big");
+    for (int i = 1; i < folders; ++i) {
+        const std::size_t parent =
+            below(2) == 0 ? below(made.size()) : made.size() - 1 - below(std::min<std::size_t>(made.size(), 5));
+        made.push_back(made[parent] + "/d" + std::to_string(i));
+        temp.MakeFolder(made.back());
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const std::string& folder = made[i];
+        if (i % 7 == 3 || i % 7 == 5) {
+            continue; // empty, or only subfolders
+        }
+        for (std::size_t f = 0, count = 1 + below(4); f < count; ++f) {
+            static const char* const kNames[] = {"t{}.aldf", "T{}.ALDF", "n{}.txt", ".h{}.aldf", "x{}.ald"};
+            std::string name = kNames[below(5)];
+            name.replace(name.find("{}"), 2, std::to_string(f));
+            temp.MakeFile(folder + "/" + name);
+        }
+        if (i % 97 == 50) {
+            temp.MakeFile(folder + "/.git/dot.aldf");
+        }
+    }
+    std::error_code error;
+    for (std::size_t i = 40; i < made.size(); i += 331) {
+        const fs::path at = fs::path(temp / made[i]);
+        fs::create_directory_symlink(fs::path(root), at / "terug", error);
+        if (error) {
+            break; // no links here: the tree is without them
+        }
+        fs::create_directory_symlink(fs::path(temp / made[i / 2]), at / "elders", error);
+        fs::create_symlink(at / "nergens", at / "weg.aldf", error);
+    }
+    return root;
+}
+
+// Threads of this process now, where the system tells (Linux); -1 elsewhere.
+int ThreadCount() {
+    std::error_code error;
+    int count = 0;
+    for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+        ++count;
+    }
+    return error ? -1 : count;
+}
+
+// One big tree for the tests below: making it is most of their time (under Wine, most by far).
+class FindTreeFilesBigTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        temp_ = new TempFolder;
+        root_ = new std::string(MakeBigTree(*temp_, 3000));
+        expected_ = new Expected(Reference(*root_));
+    }
+    static void TearDownTestSuite() {
+        delete expected_;
+        delete root_;
+        delete temp_;
+    }
+    static TempFolder* temp_;
+    static std::string* root_;
+    static Expected* expected_;
+};
+TempFolder* FindTreeFilesBigTree::temp_ = nullptr;
+std::string* FindTreeFilesBigTree::root_ = nullptr;
+Expected* FindTreeFilesBigTree::expected_ = nullptr;
+
+// Whatever threads help the search, it gives the same list, the same progress calls in the same
+// order as the plain walk, and leaves no thread behind.
+TEST_F(FindTreeFilesBigTree, GivesThePlainWalksOrder) {
+    const std::string& root = *root_;
+    // A folder that cannot be read (also where root reads anyway: then the two agree on its files).
+    const std::string locked = In(root, "d1");
+    std::error_code error;
+    fs::permissions(fs::path(locked), fs::perms::none, error);
+    struct Unlock {
+        std::string path;
+        ~Unlock() {
+            std::error_code ignored;
+            fs::permissions(fs::path(path), fs::perms::owner_all, ignored);
+        }
+    } unlock{locked};
+
+    const Expected expected = Reference(root);
+    ASSERT_GT(expected.folders.size(), 2500U);
+    ASSERT_GT(expected.files.size(), 2000U);
+
+    const int threadsBefore = ThreadCount();
+    std::vector<std::pair<std::string, std::size_t>> visited;
+    FindTreeOptions options;
+    options.onFolder = [&](const std::string& folder, std::size_t found) { visited.emplace_back(folder, found); };
+    const std::vector<std::string> list = Find(root, options);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(list == expected.files) << list.size() << " files, expected " << expected.files.size();
+    EXPECT_TRUE(visited == expected.folders) << visited.size() << " folders, expected " << expected.folders.size();
+    // The entered folders' paths as given are all different: none reached twice.
+    std::set<std::string> distinct;
+    for (const auto& [folder, found] : visited) {
+        EXPECT_TRUE(distinct.insert(folder).second) << folder;
+    }
+}
+
+// A stop at any point of a big search keeps exactly what the plain walk finds up to there, and the
+// search's threads are gone when it returns.
+TEST_F(FindTreeFilesBigTree, StopAnywhereKeepsThePlainWalksPrefix) {
+    const std::string& root = *root_;
+    const Expected& expected = *expected_;
+    ASSERT_GT(expected.folders.size(), 2500U);
+    const int threadsBefore = ThreadCount();
+
+    for (const std::size_t stopAt :
+         {std::size_t{9}, std::size_t{10}, std::size_t{100}, std::size_t{1500}, expected.folders.size() - 1}) {
+        SCOPED_TRACE(stopAt);
+        std::atomic<bool> stop = false;
+        std::size_t calls = 0;
+        FindTreeOptions options;
+        options.stop = &stop;
+        options.onFolder = [&](const std::string&, std::size_t) { stop = calls++ == stopAt; };
+        const std::vector<std::string> list = Find(root, options);
+        EXPECT_EQ(calls, stopAt + 1);
+        const auto kept = static_cast<std::ptrdiff_t>(expected.folders[stopAt].second);
+        EXPECT_TRUE(list == std::vector<std::string>(expected.files.begin(), expected.files.begin() + kept));
+        EXPECT_EQ(ThreadCount(), threadsBefore);
+    }
+
+    // Stopped from the entries of a folder deep in the search: not one more entry is looked at.
+    std::size_t entries = 0;
+    std::atomic<bool> stop = false;
+    FindTreeOptions inside;
+    inside.stop = &stop;
+    inside.onEntry = [&] { stop = ++entries == 4000; };
+    const std::vector<std::string> partial = Find(root, inside);
+    EXPECT_EQ(entries, 4000U);
+    ASSERT_LT(partial.size(), expected.files.size());
+    EXPECT_TRUE(partial ==
+                std::vector<std::string>(expected.files.begin(),
+                                         expected.files.begin() + static_cast<std::ptrdiff_t>(partial.size())));
+
+    // Stopped from another thread at whatever moment: a prefix, and nothing left running.
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<bool> fromOutside = false;
+        std::atomic<std::size_t> folders = 0;
+        FindTreeOptions options;
+        options.stop = &fromOutside;
+        options.onFolder = [&](const std::string&, std::size_t) { ++folders; };
+        std::vector<std::string> list;
+        auto search = std::async(std::launch::async, [&] { FindTreeFiles(list, root, kMask, options); });
+        while (folders < static_cast<std::size_t>(50 + 300 * round) &&
+               search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            std::this_thread::yield();
+        }
+        fromOutside = true;
+        search.get();
+        ASSERT_LE(list.size(), expected.files.size());
+        EXPECT_TRUE(list ==
+                    std::vector<std::string>(expected.files.begin(),
+                                             expected.files.begin() + static_cast<std::ptrdiff_t>(list.size())));
+    }
+    EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 TEST(FindTreeFiles, StopKeepsWhatWasFoundInOrder) {
