@@ -4,7 +4,8 @@
 # interleaved pairs (the order swapped every pair), on the sample folder. Prints each pair, then medians
 # and ratios. Figures, not a test: run it on a quiet machine.
 #   bash scripts/bench-start.sh [--pairs 15] [--idle SECONDS] [--program PATH/TO/morvane]
-#   --idle SECONDS  also sits each program idle that long once and counts its wakeups per minute
+#   --idle SECONDS  also sits each program idle that long, right after its start and again once the
+#                   start is that long behind, and counts its wakeups per minute
 #   --program PATH  measures that Morvane instead of this checkout's Release build (say, an older one)
 # MORVANE_JOBS sets how many compile jobs run at once (default: one per processor).
 set -euo pipefail
@@ -78,8 +79,12 @@ for field in 1:map_ms 2:rss_kib 3:exit_ms; do
 done
 
 if ((idle > 0)); then
-    echo "idle for $idle s, window shown, nobody touching it:"
-    for which in morvane bare; do
-        printf '  %-8s %s\n' "$which" "$("$probe" --settle 2000 --idle "$idle" -- "${!which}" | grep -o 'wakeups=.*')"
+    # Twice: from just after the start, and once the start is a minute behind (Qt's pixmap cache cleans
+    # itself up once, half a minute after a window first paints a style picture, and then sleeps).
+    for settle in 2 $((idle + 2)); do
+        echo "idle for $idle s, window shown, nobody touching it, from $settle s after the window appeared:"
+        for which in morvane bare; do
+            printf '  %-8s %s\n' "$which" "$("$probe" --settle $((settle * 1000)) --idle "$idle" -- "${!which}" | grep -o 'wakeups=.*')"
+        done
     done
 fi

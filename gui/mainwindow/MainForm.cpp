@@ -133,7 +133,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, FirstReadings firs
     ui_->MenuItem2->setIcon(morvane::Picture(morvane::kImgInformation));
     ui_->mnSelected->setData(0);
     ui_->mnAllemaal->setData(1);
-    setWindowIcon(QIcon(QStringLiteral(":/morvane.png")));
+    setWindowIcon(morvane::ProgramIcon());
 
     ConnectSignals();
     if (firstReadings == FirstReadings::AfterFirstPaint) {

@@ -1,12 +1,17 @@
 #include "ImageList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace morvane {
 
@@ -107,6 +112,83 @@ void DrawQuestionMark(QPainter& p) {
     p.drawEllipse(QRectF(28, 44, 8, 8));
 }
 
+// Hands out its pixmaps as they are, and makes one for another mode or size only once, keeping it
+// itself. Qt's own icons keep what they hand out in the global pixmap cache, whose clean-up timer
+// then wakes an idle program half a minute after an icon is first shown.
+class KeptPixmapsEngine : public QIconEngine {
+public:
+    explicit KeptPixmapsEngine(QList<QPixmap> pixmaps) : pixmaps_(std::move(pixmaps)) {}
+
+    QIconEngine* clone() const override { return new KeptPixmapsEngine(*this); }
+    QString key() const override { return QStringLiteral("morvane.kept"); }
+    bool isNull() override { return pixmaps_.isEmpty(); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const QPixmap& pm : pixmaps_) {
+            sizes.append(pm.size());
+        }
+        return sizes;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize best = Best(size).size();
+        return best.width() > size.width() || best.height() > size.height() ? best.scaled(size, Qt::KeepAspectRatio)
+                                                                            : best;
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        for (const Made& made : made_) {
+            if (made.size == size && made.mode == mode) {
+                return made.pixmap;
+            }
+        }
+        QPixmap pm = Best(size);
+        if (pm.isNull()) {
+            return pm;
+        }
+        if (const QSize fit = actualSize(size, mode, state); fit != pm.size()) {
+            pm = pm.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        made_.push_back({size, mode, pm});
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        const QPixmap pm = pixmap(QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)), mode, state);
+        painter->drawPixmap(rect, pm);
+    }
+
+private:
+    // The smallest pixmap at least as large as `size`, else the largest.
+    QPixmap Best(const QSize& size) const {
+        QPixmap best;
+        for (const QPixmap& pm : pixmaps_) {
+            const bool fits = pm.width() >= size.width() && pm.height() >= size.height();
+            const bool bestFits = !best.isNull() && best.width() >= size.width() && best.height() >= size.height();
+            if (best.isNull() || (fits && (!bestFits || pm.width() < best.width())) ||
+                (!fits && !bestFits && pm.width() > best.width())) {
+                best = pm;
+            }
+        }
+        return best;
+    }
+
+    struct Made {
+        QSize size;
+        QIcon::Mode mode;
+        QPixmap pixmap;
+    };
+    QList<QPixmap> pixmaps_;
+    std::vector<Made> made_;
+};
+
+QIcon KeptIcon(QList<QPixmap> pixmaps) {
+    return QIcon(new KeptPixmapsEngine(std::move(pixmaps)));
+}
+
 QIcon Draw(int index) {
     void (*draw)(QPainter&) = nullptr;
     switch (index) {
@@ -143,10 +225,8 @@ QIcon Draw(int index) {
         p.setRenderHint(QPainter::Antialiasing);
         draw(p);
     }
-    QIcon icon;
-    icon.addPixmap(pm.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    icon.addPixmap(pm.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    return icon;
+    return KeptIcon({pm.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                     pm.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
 }
 
 } // namespace
@@ -164,6 +244,16 @@ QIcon Picture(int index) {
         return found->second;
     }
     return drawn->emplace(index, Draw(index)).first->second;
+}
+
+QIcon ProgramIcon() {
+    static QIcon* icon = [] {
+        // Through QImage: a pixmap loaded by name goes into the global pixmap cache.
+        auto* made = new QIcon(KeptIcon({QPixmap::fromImage(QImage(QStringLiteral(":/morvane.png")))}));
+        qAddPostRoutine([] { *icon = QIcon(); });
+        return made;
+    }();
+    return *icon;
 }
 
 } // namespace morvane

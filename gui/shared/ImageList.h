@@ -17,7 +17,10 @@ enum ImageIndex {
     kImgQuestionMark = 60,
 };
 
-// A 16 x 16 picture with alpha; an empty icon for an index that holds no picture.
+// A 16 x 16 picture with alpha (and 32 x 32 for larger screens); an empty icon for an index that
+// holds no picture.
 QIcon Picture(int index);
+// The program's own icon, for its windows.
+QIcon ProgramIcon();
 
 } // namespace morvane
