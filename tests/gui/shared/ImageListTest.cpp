@@ -22,8 +22,8 @@ int Differing(const QImage& a, const QImage& b) {
 }
 
 TEST(ImageList, PicturesAreDrawnOnceAndGreyedWhenDisabled) {
-    for (const int index : {kImgOpenFolder, kImgCrossInCircle, kImgPencil, kImgHouse, kImgInformation,
-                            kImgCheckMark, kImgCircularArrows, kImgQuestionMark}) {
+    for (const int index : {kImgOpenFolder, kImgCrossInCircle, kImgPencil, kImgHouse, kImgInformation, kImgCheckMark,
+                            kImgCircularArrows, kImgQuestionMark}) {
         SCOPED_TRACE(index);
         const QIcon icon = Picture(index);
         ASSERT_FALSE(icon.isNull());

@@ -129,6 +129,20 @@ inline void ExpectOneCopyHearingTheNext(const QString& name) {
     EXPECT_TRUE(log.All().isEmpty()) << log.All().toStdString();
 }
 
+// After clients that sent no announcement: the running copy has read them all and heard nothing, and a
+// real later start is still heard.
+inline void ExpectOnlyTheRealStartHeard(const QString& name, QSignalSpy& received) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(received.isEmpty());
+    SingleInstance second(name);
+    EXPECT_FALSE(second.tryBecomeFirst());
+    std::future<bool> announced = AnnounceFromElsewhere(second, {QStringLiteral("heard")});
+    EXPECT_TRUE(!received.isEmpty() || received.wait(10000));
+    EXPECT_TRUE(announced.get());
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{QStringLiteral("heard")});
+}
+
 // A running copy in another process (tests/gui/shared/LockHolder.cpp, built beside the test program).
 inline void StartHolder(QProcess& holder, const QString& name) {
     holder.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lock_holder")), {name});

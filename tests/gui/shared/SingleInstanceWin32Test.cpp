@@ -81,16 +81,7 @@ TEST_F(SingleInstanceTest, GarbageAndUnfinishedPipeClientsDoNotHoldTheFirstCopyU
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    EXPECT_TRUE(received.isEmpty());
-
-    SingleInstance second(name);
-    EXPECT_FALSE(second.tryBecomeFirst());
-    std::future<bool> announced = AnnounceFromElsewhere(second, {QStringLiteral("heard")});
-    EXPECT_TRUE(!received.isEmpty() || received.wait(10000));
-    EXPECT_TRUE(announced.get());
-    ASSERT_EQ(received.count(), 1);
-    EXPECT_EQ(received[0][0].toStringList(), QStringList{QStringLiteral("heard")});
+    ExpectOnlyTheRealStartHeard(name, received);
     for (HANDLE client : clients) {
         CloseHandle(client);
     }
