@@ -13,6 +13,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -38,6 +39,23 @@ std::string_view LastComponent(std::string_view path) {
 // "." and ".." name folders by reference; only a real dot-name hides an entry.
 bool IsHiddenName(std::string_view name) {
     return !name.empty() && name[0] == '.' && name != "." && name != ".." && name != "/";
+}
+
+// The attributes a listing's entry type alone gives (read-only needs stat, and is not given); nothing
+// where only stat can tell the kind: an unknown type, or a link, which is followed.
+std::optional<std::uint32_t> AttributesFromType(unsigned char type, std::string_view name) {
+    std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
+    switch (type) {
+    case DT_DIR:
+        return attributes | kDirectory;
+    case DT_REG:
+        return attributes | kArchive;
+    case DT_UNKNOWN:
+    case DT_LNK:
+        return std::nullopt;
+    default:
+        return attributes;
+    }
 }
 
 std::uint32_t AttributesFromStat(const struct stat& st, std::string_view name) {
@@ -137,22 +155,9 @@ struct DirSearch::Impl {
         if (!WildcardMatch(namePattern, name)) {
             return false;
         }
-        std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
-        bool kindKnown = true;
-        switch (entry.d_type) {
-        case DT_DIR:
-            attributes |= kDirectory;
-            break;
-        case DT_REG:
-            attributes |= kArchive;
-            break;
-        case DT_UNKNOWN:
-        case DT_LNK: // links are followed: only stat knows where they lead
-            kindKnown = false;
-            break;
-        default:
-            break;
-        }
+        const std::optional<std::uint32_t> fromType = AttributesFromType(entry.d_type, name);
+        const bool kindKnown = fromType.has_value();
+        std::uint32_t attributes = fromType.value_or(0U);
         // Filter before stat where the kind is known: skipped entries cost nothing more.
         if (kindKnown && !PassesFilter(attributes, mask)) {
             return false;
@@ -404,25 +409,15 @@ bool FolderReader::Next(FindData& out) {
     unsigned char type = DT_UNKNOWN;
     while (const char* entryName = impl.NextRecord(type)) {
         const std::string_view name(entryName);
-        std::uint32_t attributes = IsHiddenName(name) ? std::uint32_t{kHidden} : 0U;
-        switch (type) {
-        case DT_DIR:
-            attributes |= kDirectory;
-            break;
-        case DT_REG:
-            attributes |= kArchive;
-            break;
-        case DT_UNKNOWN:
-        case DT_LNK: { // links are followed: only stat knows where they lead
+        std::uint32_t attributes = 0;
+        if (const std::optional<std::uint32_t> fromType = AttributesFromType(type, name)) {
+            attributes = *fromType;
+        } else {
             struct stat st {};
             if (fstatat(impl.fd, entryName, &st, 0) != 0) {
                 continue; // a dangling link or an entry gone meanwhile
             }
             attributes = AttributesFromStat(st, name) & ~kReadOnly;
-            break;
-        }
-        default:
-            break;
         }
         out.name.assign(name);
         out.attributes = attributes;
