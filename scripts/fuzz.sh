@@ -25,21 +25,33 @@ work="$(mktemp -d "$base/morvane-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 crashes="$PWD/build-fuzz/crashes"
 
-failed=0
-summary=()
-for target in "${targets[@]}"; do
-    name="${target#fuzz_}"
+# The targets run side by side, so fuzzing takes SECONDS and not a multiple of it.
+run_target() {
+    local target=$1 name="${1#fuzz_}" dict=()
     mkdir -p "$work/$name/corpus" "$work/$name/tmp" "$work/$name/artifacts"
     cp fuzz/corpus/"$name"/* "$work/$name/corpus/"
-    dict=()
     if [ -f "fuzz/$name.dict" ]; then dict=(-dict="fuzz/$name.dict"); fi
-    log="$work/$name/log"
-    echo "== $target: $seconds s =="
-    status=0
     TMPDIR="$work/$name/tmp" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "build-fuzz/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$work/$name/artifacts/" "${dict[@]}" \
-        "$work/$name/corpus" >"$log" 2>&1 || status=$?
+        "$work/$name/corpus" >"$work/$name/log" 2>&1
+}
+
+pids=()
+for target in "${targets[@]}"; do
+    echo "== $target: $seconds s =="
+    run_target "$target" &
+    pids+=($!)
+done
+
+failed=0
+summary=()
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    name="${target#fuzz_}"
+    status=0
+    wait "${pids[$i]}" || status=$?
+    log="$work/$name/log"
     execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     if [ "$status" -ne 0 ]; then
         tail -n 60 "$log"

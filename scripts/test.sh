@@ -13,17 +13,21 @@ bash scripts/install-deps.sh
 
 jobs="${MORVANE_JOBS:-$(nproc)}"
 run_config() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON "$@"
+    local dir=$1 flags=$2
+    shift 2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+        -DMORVANE_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
+# Line tables are all a failure's backtrace needs; full debug information costs the test programs a
+# third more compile time. -O1, which the sanitizers' authors advise, compiles in half the time of -O2.
 echo "== plain build =="
-run_config build
+run_config build "-O2 -g1 -DNDEBUG"
 echo "== sanitizer build =="
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_config build-asan -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_config build-asan "-O1 -g1 -DNDEBUG" -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF
 echo "== Windows build, every test program under Wine =="
 MORVANE_JOBS="$jobs" bash scripts/windows.sh
 echo "== fuzzing =="
