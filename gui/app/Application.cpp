@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -72,6 +73,10 @@ void ReportGeometryForTests(const QWidget& window) {
 
 int RunMorvane(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's shared pixmap cache sweeps itself on a timer once anything is put in it, and the style puts
+    // its group-box frame there at the first paint: an idle Morvane would wake for it. A window this
+    // small redraws those few style pixmaps for nothing, and our own pictures keep their pixmaps.
+    QPixmapCache::setCacheLimit(0);
     UseDesignFonts();
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setApplicationVersion(QStringLiteral(MORVANE_VERSION));
