@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -24,6 +25,10 @@ constexpr std::uint32_t kNoFileBits = platform::kHidden | platform::kDirectory;
 // Reading ahead pays only once a search has some breadth: a handful of folders is over before a
 // thread would have started.
 constexpr std::size_t kFoldersBeforeReaders = 8;
+
+// How many folders may be read ahead of the walk and not yet taken by it. Each holds its listing and
+// may keep a folder open for its subfolders, so this bounds both memory and open handles.
+constexpr std::size_t kMostAhead = 1024;
 
 struct FolderIdHash {
     std::size_t operator()(const platform::FolderId& id) const noexcept {
@@ -61,9 +66,11 @@ void MakePath(std::string& path, const std::string& folder, const std::string& n
 }
 
 // One folder read by a reader thread before the walk gets to it. Whoever moves it out of Queued
-// first reads it: a reader (Reading, then Done) or the walk itself (Taken).
+// first reads it: a reader (Reading, then Done) or the walk itself (Taken). A walk that has to wait
+// for the reader says so (Awaited), so that the reader only wakes a walk that sleeps: a wake-up is a
+// system call even when nobody waits.
 struct ReadAhead {
-    enum State : int { Queued, Reading, Done, Taken };
+    enum State : int { Queued, Reading, Awaited, Done, Taken };
     ReadAhead(std::string f, platform::FolderReader::SharedHandle p, std::size_t n)
         : folder(std::move(f)), parent(std::move(p)), nameStart(n) {}
     const std::string folder;
@@ -76,6 +83,9 @@ struct ReadAhead {
     platform::FolderId id;
     std::vector<Entry> entries;
     platform::FolderReader::SharedHandle kept; // for its subfolders
+    // Read-aheads of its subfolders, one per Folder entry in their order, when the reader could
+    // start them; empty otherwise.
+    std::vector<std::shared_ptr<ReadAhead>> subfolders;
 };
 
 // A folder still to search, the next one at the back of the walk's stack.
@@ -91,9 +101,12 @@ std::string_view NameOf(const std::string& folder, std::size_t nameStart) {
     return std::string_view(folder).substr(nameStart, folder.size() - nameStart - 1);
 }
 
-// Reader threads that list the next folders on the walk's stack while the walk takes the ones it
-// has reached, in its own order. A folder no reader has begun yet is read by the walk itself, so
-// the walk never waits for a reader that has not started, and readers only ever run ahead.
+// Reader threads that list folders ahead of the walk while the walk takes the ones it has reached,
+// in its own order. A reader that has listed a folder queues its subfolders itself, first one first
+// at the front of the queue, so the readers go through the tree in the walk's order without waiting
+// for it, as far as the budget of folders ahead allows; the walk hands them the next folders on its
+// stack that nobody has begun. A folder no reader has begun yet is read by the walk itself, so the
+// walk never waits for a reader that has not started, and readers only ever run ahead.
 class ReadAheads {
 public:
     ReadAheads(const std::string& mask, const std::vector<std::uint64_t>& pseudoVolumes, const FindTreeOptions& options)
@@ -120,14 +133,64 @@ public:
         }
         std::vector<std::shared_ptr<ReadAhead>> batch;
         const std::size_t lookAhead = std::min(pending.size(), 8 * readers_.size());
-        for (std::size_t i = 0; i < lookAhead && held_ < 32 * readers_.size(); ++i) {
+        for (std::size_t i = 0; i < lookAhead && Reserve(1); ++i) {
             Pending& next = pending[pending.size() - 1 - i];
             if (next.ahead == nullptr) {
                 next.ahead = std::make_shared<ReadAhead>(next.folder, next.parent, next.nameStart);
                 batch.push_back(next.ahead);
-                ++held_;
+            } else {
+                Release(1);
             }
         }
+        Enqueue(batch);
+    }
+
+    // The folder as a reader read it, once it is read; false when the walk is to read it itself.
+    bool Take(const std::shared_ptr<ReadAhead>& ahead) {
+        Release(1);
+        int state = ReadAhead::Queued;
+        if (ahead->state.compare_exchange_strong(state, ReadAhead::Taken, std::memory_order_acquire)) {
+            return false;
+        }
+        while (state == ReadAhead::Reading || state == ReadAhead::Awaited) {
+            if (state == ReadAhead::Reading &&
+                !ahead->state.compare_exchange_strong(state, ReadAhead::Awaited, std::memory_order_acquire)) {
+                continue; // done meanwhile
+            }
+            ahead->state.wait(ReadAhead::Awaited, std::memory_order_acquire);
+            state = ahead->state.load(std::memory_order_acquire);
+        }
+        return !ahead->failed;
+    }
+
+    // Gives up the read-aheads below a folder the walk took but does not enter: readers leave the
+    // ones not begun, and the budget gets them all back.
+    void Discard(const std::shared_ptr<ReadAhead>& ahead) {
+        std::vector<std::shared_ptr<ReadAhead>> left = std::move(ahead->subfolders);
+        while (!left.empty()) {
+            const std::shared_ptr<ReadAhead> next = std::move(left.back());
+            left.pop_back();
+            if (Take(next)) {
+                std::move(next->subfolders.begin(), next->subfolders.end(), std::back_inserter(left));
+            }
+        }
+    }
+
+private:
+    bool Reserve(std::size_t count) {
+        std::size_t now = ahead_.load(std::memory_order_relaxed);
+        do {
+            if (now + count > kMostAhead) {
+                return false;
+            }
+        } while (!ahead_.compare_exchange_weak(now, now + count, std::memory_order_relaxed));
+        return true;
+    }
+
+    void Release(std::size_t count) { ahead_.fetch_sub(count, std::memory_order_relaxed); }
+
+    // Queues the batch at the front, its first folder first.
+    void Enqueue(std::vector<std::shared_ptr<ReadAhead>>& batch) {
         if (batch.empty()) {
             return;
         }
@@ -135,7 +198,7 @@ public:
         {
             const std::lock_guard lock(mutex_);
             for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                queue_.push_front(std::move(*it));
+                queue_.push_front(*it);
             }
             idle = idle_;
         }
@@ -147,21 +210,29 @@ public:
         }
     }
 
-    // The folder as a reader read it, once it is read; false when the walk is to read it itself.
-    bool Take(const std::shared_ptr<ReadAhead>& ahead) {
-        --held_;
-        int state = ReadAhead::Queued;
-        if (ahead->state.compare_exchange_strong(state, ReadAhead::Taken, std::memory_order_acquire)) {
-            return false;
+    // Starts the subfolders of a folder just read, all or none, within the budget.
+    void ReadSubfoldersAhead(ReadAhead& ahead) {
+        const auto count = static_cast<std::size_t>(std::count_if(
+            ahead.entries.begin(), ahead.entries.end(), [](const Entry& e) { return e.kind == EntryKind::Folder; }));
+        if (count == 0 || Abandoned() || !Reserve(count)) {
+            return;
         }
-        while (state == ReadAhead::Reading) {
-            ahead->state.wait(state, std::memory_order_acquire);
-            state = ahead->state.load(std::memory_order_acquire);
+        std::vector<std::shared_ptr<ReadAhead>> made;
+        try {
+            made.reserve(count);
+            for (const Entry& entry : ahead.entries) {
+                if (entry.kind == EntryKind::Folder) {
+                    made.push_back(std::make_shared<ReadAhead>(entry.path, ahead.kept, ahead.folder.size()));
+                }
+            }
+        } catch (...) {
+            Release(count);
+            throw;
         }
-        return !ahead->failed;
+        ahead.subfolders = std::move(made);
+        Enqueue(ahead.subfolders);
     }
 
-private:
     bool Start() {
         const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
         try {
@@ -218,15 +289,18 @@ private:
                 if (std::any_of(ahead->entries.begin(), ahead->entries.end(),
                                 [](const Entry& e) { return e.kind == EntryKind::Folder; })) {
                     ahead->kept = reader.Keep();
+                    ReadSubfoldersAhead(*ahead);
                 }
             } catch (...) {
+                // Whatever it queued is already the walk's to take or give up; only the listing is dropped.
                 ahead->failed = true;
                 ahead->entries = {};
                 ahead->kept = nullptr;
             }
             reader.Close();
-            ahead->state.store(ReadAhead::Done, std::memory_order_release);
-            ahead->state.notify_one();
+            if (ahead->state.exchange(ReadAhead::Done, std::memory_order_release) == ReadAhead::Awaited) {
+                ahead->state.notify_one();
+            }
         }
     }
 
@@ -234,7 +308,7 @@ private:
     const std::vector<std::uint64_t>& pseudoVolumes_;
     const FindTreeOptions& options_;
     std::vector<std::thread> readers_;
-    std::size_t held_ = 0; // read-aheads handed out and not yet taken; the walk's own count
+    std::atomic<std::size_t> ahead_ = 0; // read-aheads made and not yet taken by the walk
 
     std::mutex mutex_;
     std::condition_variable work_;
@@ -280,6 +354,9 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
         pending.pop_back();
 
         const bool readAhead = ahead != nullptr && readAheads.Take(ahead);
+        if (ahead != nullptr && !readAhead) {
+            readAheads.Discard(ahead); // what a failed reading queued below it
+        }
         bool opened = false;
         bool hasId = false;
         platform::FolderId id;
@@ -294,6 +371,9 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
         // the small risk of searching something twice.
         if (hasId && (std::find(pseudoVolumes.begin(), pseudoVolumes.end(), id.volume) != pseudoVolumes.end() ||
                       !entered.insert(id).second)) {
+            if (readAhead) {
+                readAheads.Discard(ahead);
+            }
             continue;
         }
         ++searched;
@@ -315,6 +395,7 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
             }
         };
         if (readAhead) {
+            std::size_t subfolder = 0;
             for (Entry& entry : ahead->entries) {
                 if (options.onEntry) {
                     options.onEntry();
@@ -323,6 +404,9 @@ void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, co
                     break;
                 }
                 take(entry);
+                if (entry.kind == EntryKind::Folder && subfolder < ahead->subfolders.size()) {
+                    pending.back().ahead = std::move(ahead->subfolders[subfolder++]);
+                }
             }
         } else {
             while (opened && reader.Next(found)) {
