@@ -36,8 +36,8 @@ struct FindTreeOptions {
 // every search ends. Folders on pseudo file systems (Linux's /proc, /sys, /dev, ...) are not
 // entered. Missing or unreadable folders yield nothing and the search goes on.
 //
-// Once the search has some breadth, reader threads list the next few folders in line while the
-// calling thread takes them in the order above, so a folder may be read a little before its
+// Once the search has some breadth, reader threads list folders ahead (up to about a thousand)
+// while the calling thread takes them in the order above, so a folder may be read before its
 // onFolder call: a change to it made from onFolder may or may not show. The readers are joined
 // before the function returns, also after a stop; the callbacks all run on the calling thread.
 void FindTreeFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask,
