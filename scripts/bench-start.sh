@@ -79,8 +79,9 @@ for field in 1:map_ms 2:rss_kib 3:exit_ms; do
 done
 
 if ((idle > 0)); then
-    # Twice: from just after the start, and once the start is a minute behind (Qt's pixmap cache cleans
-    # itself up once, half a minute after a window first paints a style picture, and then sleeps).
+    # Twice: from just after the start, and once the start is a minute behind, so that a timer that
+    # fires once some while after the first paint (as Qt's pixmap cache sweep would) shows apart from
+    # one that keeps firing.
     for settle in 2 $((idle + 2)); do
         echo "idle for $idle s, window shown, nobody touching it, from $settle s after the window appeared:"
         for which in morvane bare; do
