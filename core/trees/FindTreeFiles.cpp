@@ -106,7 +106,8 @@ std::string_view NameOf(const std::string& folder, std::size_t nameStart) {
 // at the front of the queue, so the readers go through the tree in the walk's order without waiting
 // for it, as far as the budget of folders ahead allows; the walk hands them the next folders on its
 // stack that nobody has begun. A folder no reader has begun yet is read by the walk itself, so the
-// walk never waits for a reader that has not started, and readers only ever run ahead.
+// walk never waits for a reader that has not started, and readers only ever run ahead. While a
+// reader still lists the folder the walk needs, the walk reads the next queued ones itself.
 class ReadAheads {
 public:
     ReadAheads(const std::string& mask, const std::vector<std::uint64_t>& pseudoVolumes, const FindTreeOptions& options)
@@ -153,6 +154,14 @@ public:
             return false;
         }
         while (state == ReadAhead::Reading || state == ReadAhead::Awaited) {
+            // Rather than sleep, the walk reads what is queued next, while there is any.
+            if (state == ReadAhead::Reading) {
+                if (const std::shared_ptr<ReadAhead> other = Claim()) {
+                    Read(*other, helper_);
+                    state = ahead->state.load(std::memory_order_acquire);
+                    continue;
+                }
+            }
             if (state == ReadAhead::Reading &&
                 !ahead->state.compare_exchange_strong(state, ReadAhead::Awaited, std::memory_order_acquire)) {
                 continue; // done meanwhile
@@ -234,7 +243,9 @@ private:
     }
 
     bool Start() {
-        const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+        // The walk reads too whenever it would wait, so it counts as one of the processors.
+        const unsigned processors = std::max(std::thread::hardware_concurrency(), 2U);
+        const std::size_t count = std::min<std::size_t>(processors - 1, 3);
         try {
             while (readers_.size() < count) {
                 readers_.emplace_back([this] { Run(); });
@@ -249,8 +260,6 @@ private:
 
     void Run() {
         platform::FolderReader reader;
-        platform::FindData entry;
-        const char separator = platform::PathSeparator();
         for (;;) {
             std::shared_ptr<ReadAhead> ahead;
             {
@@ -267,40 +276,60 @@ private:
                 queue_.pop_front();
             }
             int state = ReadAhead::Queued;
-            if (!ahead->state.compare_exchange_strong(state, ReadAhead::Reading, std::memory_order_acquire)) {
-                continue; // the walk got there first
+            if (ahead->state.compare_exchange_strong(state, ReadAhead::Reading, std::memory_order_acquire)) {
+                Read(*ahead, reader);
+            } // else the walk got there first
+        }
+    }
+
+    // The next queued folder nobody has begun, now the caller's to read; null when there is none.
+    std::shared_ptr<ReadAhead> Claim() {
+        const std::lock_guard lock(mutex_);
+        while (!queue_.empty()) {
+            std::shared_ptr<ReadAhead> ahead = std::move(queue_.front());
+            queue_.pop_front();
+            int state = ReadAhead::Queued;
+            if (ahead->state.compare_exchange_strong(state, ReadAhead::Reading, std::memory_order_acquire)) {
+                return ahead;
             }
-            try {
-                const bool opened = reader.Open(ahead->folder, ahead->parent,
-                                                ahead->parent != nullptr ? NameOf(ahead->folder, ahead->nameStart)
-                                                                         : std::string_view());
-                ahead->hasId = reader.Id(ahead->id);
-                const bool pseudo = ahead->hasId && std::find(pseudoVolumes_.begin(), pseudoVolumes_.end(),
-                                                              ahead->id.volume) != pseudoVolumes_.end();
-                ahead->entries.reserve(32);
-                // A stop leaves the listing short; the walk stops too before it would miss anything.
-                while (opened && !pseudo && !Abandoned() && reader.Next(entry)) {
-                    Entry& taken = ahead->entries.emplace_back();
-                    taken.kind = KindOf(entry, mask_);
-                    if (taken.kind != EntryKind::Skip) {
-                        MakePath(taken.path, ahead->folder, entry.name, taken.kind, separator);
-                    }
+        }
+        return nullptr;
+    }
+
+    // Lists a folder claimed for reading (state Reading) and hands it over (Done).
+    void Read(ReadAhead& ahead, platform::FolderReader& reader) {
+        const char separator = platform::PathSeparator();
+        platform::FindData entry;
+        try {
+            const bool opened = reader.Open(ahead.folder, ahead.parent,
+                                            ahead.parent != nullptr ? NameOf(ahead.folder, ahead.nameStart)
+                                                                    : std::string_view());
+            ahead.hasId = reader.Id(ahead.id);
+            const bool pseudo = ahead.hasId && std::find(pseudoVolumes_.begin(), pseudoVolumes_.end(),
+                                                         ahead.id.volume) != pseudoVolumes_.end();
+            ahead.entries.reserve(32);
+            // A stop leaves the listing short; the walk stops too before it would miss anything.
+            while (opened && !pseudo && !Abandoned() && reader.Next(entry)) {
+                Entry& taken = ahead.entries.emplace_back();
+                taken.kind = KindOf(entry, mask_);
+                if (taken.kind != EntryKind::Skip) {
+                    MakePath(taken.path, ahead.folder, entry.name, taken.kind, separator);
                 }
-                if (std::any_of(ahead->entries.begin(), ahead->entries.end(),
-                                [](const Entry& e) { return e.kind == EntryKind::Folder; })) {
-                    ahead->kept = reader.Keep();
-                    ReadSubfoldersAhead(*ahead);
-                }
-            } catch (...) {
-                // Whatever it queued is already the walk's to take or give up; only the listing is dropped.
-                ahead->failed = true;
-                ahead->entries = {};
-                ahead->kept = nullptr;
             }
-            reader.Close();
-            if (ahead->state.exchange(ReadAhead::Done, std::memory_order_release) == ReadAhead::Awaited) {
-                ahead->state.notify_one();
+            if (std::any_of(ahead.entries.begin(), ahead.entries.end(),
+                            [](const Entry& e) { return e.kind == EntryKind::Folder; })) {
+                ahead.kept = reader.Keep();
+                ReadSubfoldersAhead(ahead);
             }
+        } catch (...) {
+            // Whatever it queued is already the walk's to take or give up; only the listing is dropped.
+            ahead.failed = true;
+            ahead.entries = {};
+            ahead.kept = nullptr;
+        }
+        reader.Close();
+        if (ahead.state.exchange(ReadAhead::Done, std::memory_order_release) == ReadAhead::Awaited) {
+            ahead.state.notify_one();
         }
     }
 
@@ -309,6 +338,7 @@ private:
     const FindTreeOptions& options_;
     std::vector<std::thread> readers_;
     std::atomic<std::size_t> ahead_ = 0; // read-aheads made and not yet taken by the walk
+    platform::FolderReader helper_;      // the walk's, for reading ahead while it waits
 
     std::mutex mutex_;
     std::condition_variable work_;
