@@ -18,8 +18,12 @@ program="build-windows/dist/morvane-$version-win64/Morvane.exe"
     exit 1
 }
 bash scripts/install-deps.sh wine64 xvfb xdotool x11-utils imagemagick openbox fonts-wine locales
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# shellcheck source=find-wine.sh
+source scripts/find-wine.sh
+if ! find_wine; then
+    echo "screenshot-windows-build: wine64 not found" >&2
+    exit 1
+fi
 # shellcheck source=x-session.sh
 source scripts/x-session.sh
 
