@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace morvane {
@@ -19,12 +20,6 @@ namespace {
 
 // Drawn at 4x and scaled down, so the small pictures stay smooth.
 constexpr int kSize = 64;
-
-QPixmap Canvas() {
-    QPixmap pm(kSize, kSize);
-    pm.fill(Qt::transparent);
-    return pm;
-}
 
 QPen Pen(const QColor& c, double w) {
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -112,25 +107,61 @@ void DrawQuestionMark(QPainter& p) {
     p.drawEllipse(QRectF(28, 44, 8, 8));
 }
 
+using DrawFunction = void (*)(QPainter&);
+
+// The pixmaps behind one icon: given as they are, or drawn at the first request for one, so that a
+// menu's pictures cost nothing until the menu opens and a button's are drawn with the window's first
+// paint, not before the window can show. Shared by an icon's copies: drawn once however often handed out.
+class PictureSource {
+public:
+    explicit PictureSource(QList<QPixmap> pixmaps) : pixmaps_(std::move(pixmaps)) {
+        for (const QPixmap& pm : pixmaps_) {
+            sizes_.append(pm.size());
+        }
+    }
+    PictureSource(DrawFunction draw, QList<QSize> sizes) : draw_(draw), sizes_(std::move(sizes)) {}
+
+    const QList<QSize>& Sizes() const { return sizes_; }
+
+    const QList<QPixmap>& Pixmaps() {
+        if (draw_ != nullptr) {
+            QPixmap pm(kSize, kSize);
+            pm.fill(Qt::transparent);
+            {
+                QPainter p(&pm);
+                p.setRenderHint(QPainter::Antialiasing);
+                draw_(p);
+            }
+            for (const QSize& size : sizes_) {
+                pixmaps_.append(pm.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            }
+            draw_ = nullptr;
+        }
+        return pixmaps_;
+    }
+
+private:
+    DrawFunction draw_ = nullptr;
+    QList<QSize> sizes_;
+    QList<QPixmap> pixmaps_;
+};
+
 // Hands out its pixmaps as they are, and makes one for another mode or size only once, keeping it
 // itself. Qt's own icons keep what they hand out in the global pixmap cache, whose clean-up timer
 // then wakes an idle program half a minute after an icon is first shown.
 class KeptPixmapsEngine : public QIconEngine {
 public:
-    explicit KeptPixmapsEngine(QList<QPixmap> pixmaps) : pixmaps_(std::move(pixmaps)) {}
+    explicit KeptPixmapsEngine(std::shared_ptr<PictureSource> source) : source_(std::move(source)) {}
 
     QIconEngine* clone() const override { return new KeptPixmapsEngine(*this); }
     QString key() const override { return QStringLiteral("morvane.kept"); }
-    bool isNull() override { return pixmaps_.isEmpty(); }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        QList<QSize> sizes;
-        for (const QPixmap& pm : pixmaps_) {
-            sizes.append(pm.size());
-        }
-        return sizes;
-    }
+    bool isNull() override { return source_->Sizes().isEmpty(); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return source_->Sizes(); }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const QSize best = Best(size).size();
+        if (isNull()) {
+            return {};
+        }
+        const QSize best = source_->Sizes().at(Best(size));
         return best.width() > size.width() || best.height() > size.height() ? best.scaled(size, Qt::KeepAspectRatio)
                                                                             : best;
     }
@@ -140,10 +171,10 @@ public:
                 return made.pixmap;
             }
         }
-        QPixmap pm = Best(size);
-        if (pm.isNull()) {
-            return pm;
+        if (isNull()) {
+            return {};
         }
+        QPixmap pm = source_->Pixmaps().at(Best(size));
         if (const QSize fit = actualSize(size, mode, state); fit != pm.size()) {
             pm = pm.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
@@ -162,15 +193,16 @@ public:
     }
 
 private:
-    // The smallest pixmap at least as large as `size`, else the largest.
-    QPixmap Best(const QSize& size) const {
-        QPixmap best;
-        for (const QPixmap& pm : pixmaps_) {
-            const bool fits = pm.width() >= size.width() && pm.height() >= size.height();
-            const bool bestFits = !best.isNull() && best.width() >= size.width() && best.height() >= size.height();
-            if (best.isNull() || (fits && (!bestFits || pm.width() < best.width())) ||
-                (!fits && !bestFits && pm.width() > best.width())) {
-                best = pm;
+    // Where the smallest pixmap at least as large as `size` is, else the largest; there is one.
+    qsizetype Best(const QSize& size) const {
+        const QList<QSize>& sizes = source_->Sizes();
+        qsizetype best = 0;
+        const auto fits = [&size](const QSize& s) { return s.width() >= size.width() && s.height() >= size.height(); };
+        for (qsizetype i = 1; i < sizes.size(); ++i) {
+            const QSize& s = sizes.at(i);
+            const QSize& b = sizes.at(best);
+            if ((fits(s) && (!fits(b) || s.width() < b.width())) || (!fits(s) && !fits(b) && s.width() > b.width())) {
+                best = i;
             }
         }
         return best;
@@ -181,16 +213,12 @@ private:
         QIcon::Mode mode;
         QPixmap pixmap;
     };
-    QList<QPixmap> pixmaps_;
+    std::shared_ptr<PictureSource> source_;
     std::vector<Made> made_;
 };
 
-QIcon KeptIcon(QList<QPixmap> pixmaps) {
-    return QIcon(new KeptPixmapsEngine(std::move(pixmaps)));
-}
-
 QIcon Draw(int index) {
-    void (*draw)(QPainter&) = nullptr;
+    DrawFunction draw = nullptr;
     switch (index) {
     case kImgOpenFolder:
         draw = DrawOpenFolder;
@@ -219,22 +247,15 @@ QIcon Draw(int index) {
     default:
         return {};
     }
-    QPixmap pm = Canvas();
-    {
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p);
-    }
-    return KeptIcon({pm.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                     pm.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
+    return QIcon(new KeptPixmapsEngine(std::make_shared<PictureSource>(draw, QList<QSize>{{16, 16}, {32, 32}})));
 }
 
 } // namespace
 
 QIcon Picture(int index) {
-    // Each picture is drawn once, when first asked for, and shared after that: a window showing the same
-    // picture on several controls, and every window after it, costs no drawing. Pixmaps must go before
-    // the application does, so the drawn ones are dropped as it ends.
+    // Each picture is made once, when first asked for (and drawn when first shown), and shared after
+    // that: a window showing the same picture on several controls, and every window after it, costs no
+    // drawing. Pixmaps must go before the application does, so the drawn ones are dropped as it ends.
     static std::map<int, QIcon>* drawn = [] {
         auto* pictures = new std::map<int, QIcon>;
         qAddPostRoutine([] { drawn->clear(); });
@@ -249,7 +270,8 @@ QIcon Picture(int index) {
 QIcon ProgramIcon() {
     static QIcon* icon = [] {
         // Through QImage: a pixmap loaded by name goes into the global pixmap cache.
-        auto* made = new QIcon(KeptIcon({QPixmap::fromImage(QImage(QStringLiteral(":/morvane.png")))}));
+        auto* made = new QIcon(new KeptPixmapsEngine(std::make_shared<PictureSource>(
+            QList<QPixmap>{QPixmap::fromImage(QImage(QStringLiteral(":/morvane.png")))})));
         qAddPostRoutine([] { *icon = QIcon(); });
         return made;
     }();
