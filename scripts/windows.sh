@@ -213,7 +213,9 @@ if ((!run_tests)); then
 fi
 
 # --- Wine: a private prefix and X server, removed afterwards ---------------------------------------
-mapfile -t programs < <(find "$build/morvane/tests" -name '*_tests.exe' -type f | sort)
+# The test programs the build defines now, not whatever an older layout left in the build folder.
+mapfile -t programs < <(ninja -C "$build/morvane" -t targets all | sed -n 's|^\(tests/[^:]*_tests\.exe\): .*|\1|p' |
+    sort | sed "s|^|$build/morvane/|")
 if ((${#programs[@]} == 0)); then
     echo "windows.sh: no test programs were built" >&2
     exit 1

@@ -115,6 +115,7 @@ using DrawFunction = void (*)(QPainter&);
 class PictureSource {
 public:
     explicit PictureSource(QList<QPixmap> pixmaps) : pixmaps_(std::move(pixmaps)) {
+        pixmaps_.removeIf([](const QPixmap& pm) { return pm.isNull(); });
         for (const QPixmap& pm : pixmaps_) {
             sizes_.append(pm.size());
         }
