@@ -67,8 +67,7 @@ void MakePath(std::string& path, const std::string& folder, const std::string& n
 
 // One folder read by a reader thread before the walk gets to it. Whoever moves it out of Queued
 // first reads it: a reader (Reading, then Done) or the walk itself (Taken). A walk that has to wait
-// for the reader says so (Awaited), so that the reader only wakes a walk that sleeps: a wake-up is a
-// system call even when nobody waits.
+// for the reader says so (Awaited), so that the reader only wakes a walk that sleeps.
 struct ReadAhead {
     enum State : int { Queued, Reading, Awaited, Done, Taken };
     ReadAhead(std::string f, platform::FolderReader::SharedHandle p, std::size_t n)
@@ -166,8 +165,11 @@ public:
                 !ahead->state.compare_exchange_strong(state, ReadAhead::Awaited, std::memory_order_acquire)) {
                 continue; // done meanwhile
             }
-            ahead->state.wait(ReadAhead::Awaited, std::memory_order_acquire);
-            state = ahead->state.load(std::memory_order_acquire);
+            std::unique_lock lock(doneMutex_);
+            done_.wait(lock, [&] {
+                state = ahead->state.load(std::memory_order_acquire);
+                return state != ReadAhead::Awaited;
+            });
         }
         return !ahead->failed;
     }
@@ -301,9 +303,9 @@ private:
         const char separator = platform::PathSeparator();
         platform::FindData entry;
         try {
-            const bool opened = reader.Open(ahead.folder, ahead.parent,
-                                            ahead.parent != nullptr ? NameOf(ahead.folder, ahead.nameStart)
-                                                                    : std::string_view());
+            const bool opened =
+                reader.Open(ahead.folder, ahead.parent,
+                            ahead.parent != nullptr ? NameOf(ahead.folder, ahead.nameStart) : std::string_view());
             ahead.hasId = reader.Id(ahead.id);
             const bool pseudo = ahead.hasId && std::find(pseudoVolumes_.begin(), pseudoVolumes_.end(),
                                                          ahead.id.volume) != pseudoVolumes_.end();
@@ -329,7 +331,9 @@ private:
         }
         reader.Close();
         if (ahead.state.exchange(ReadAhead::Done, std::memory_order_release) == ReadAhead::Awaited) {
-            ahead.state.notify_one();
+            // Through the walk's lock, so that the wake-up cannot fall between its look and its sleep.
+            { const std::lock_guard lock(doneMutex_); }
+            done_.notify_one();
         }
     }
 
@@ -339,6 +343,11 @@ private:
     std::vector<std::thread> readers_;
     std::atomic<std::size_t> ahead_ = 0; // read-aheads made and not yet taken by the walk
     platform::FolderReader helper_;      // the walk's, for reading ahead while it waits
+
+    // The walk sleeps here for a folder a reader still lists. Not std::atomic::wait: libstdc++ 12
+    // can lose its wake-ups where the system has no futex (Windows), and the walk would sleep for good.
+    std::mutex doneMutex_;
+    std::condition_variable done_;
 
     std::mutex mutex_;
     std::condition_variable work_;
