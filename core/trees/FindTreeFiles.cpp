@@ -152,19 +152,17 @@ public:
         if (ahead->state.compare_exchange_strong(state, ReadAhead::Taken, std::memory_order_acquire)) {
             return false;
         }
-        while (state == ReadAhead::Reading || state == ReadAhead::Awaited) {
+        while (state == ReadAhead::Reading) {
             // Rather than sleep, the walk reads what is queued next, while there is any.
-            if (state == ReadAhead::Reading) {
-                if (const std::shared_ptr<ReadAhead> other = Claim()) {
-                    Read(*other, helper_);
-                    state = ahead->state.load(std::memory_order_acquire);
-                    continue;
-                }
+            if (const std::shared_ptr<ReadAhead> other = Claim()) {
+                Read(*other, helper_);
+                state = ahead->state.load(std::memory_order_acquire);
+                continue;
             }
-            if (state == ReadAhead::Reading &&
-                !ahead->state.compare_exchange_strong(state, ReadAhead::Awaited, std::memory_order_acquire)) {
+            if (!ahead->state.compare_exchange_strong(state, ReadAhead::Awaited, std::memory_order_acquire)) {
                 continue; // done meanwhile
             }
+            // Only the reader moves it on from Awaited, to Done.
             std::unique_lock lock(doneMutex_);
             done_.wait(lock, [&] {
                 state = ahead->state.load(std::memory_order_acquire);
