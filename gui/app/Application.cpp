@@ -14,6 +14,7 @@
 #include <QPixmapCache>
 #include <QSaveFile>
 #include <QTimer>
+#include <QWindow>
 
 namespace morvane {
 
@@ -25,11 +26,7 @@ namespace {
 // the menu bar under its menu's name. A label's line goes on with a tab and the text it shows then
 // (an elided path as elided, line breaks as spaces), so a test of a program it cannot look inside
 // (the Windows one under Wine) reads what the user reads.
-void ReportGeometryForTests(const QWidget& window) {
-    const QString path = qEnvironmentVariable("MORVANE_TEST_REPORT_GEOMETRY");
-    if (path.isEmpty()) {
-        return;
-    }
+void ReportGeometryForTests(const QWidget& window, const QString& path) {
     const qreal ratio = window.devicePixelRatio();
     const auto screen = [ratio](int logical) { return QByteArray::number(qRound(logical * ratio)); };
     QByteArray lines;
@@ -69,6 +66,28 @@ void ReportGeometryForTests(const QWidget& window) {
     }
 }
 
+// The report doubles as the sign that the start-up is over: it comes once the window is on the screen
+// and the trees read at start are read, so that a test playing Aldfaer afterwards (moving the tree's
+// time) cannot slip in between the time remembered and the reading of the contents it belongs to.
+void ReportGeometryWhenStartedForTests(TMainForm& mainForm) {
+    const QString path = qEnvironmentVariable("MORVANE_TEST_REPORT_GEOMETRY");
+    if (path.isEmpty()) {
+        return;
+    }
+    auto* poll = new QTimer(&mainForm);
+    QObject::connect(poll, &QTimer::timeout, &mainForm, [&mainForm, poll, path] {
+        const QWindow* window = mainForm.windowHandle();
+        const Session& session = mainForm.session();
+        if (window == nullptr || !window->isExposed() || !session.RememberedContentReady() ||
+            session.trees().Looking()) {
+            return;
+        }
+        poll->deleteLater();
+        ReportGeometryForTests(mainForm, path);
+    });
+    poll->start(10);
+}
+
 } // namespace
 
 int RunMorvane(int argc, char** argv) {
@@ -91,8 +110,7 @@ int RunMorvane(int argc, char** argv) {
 
     TMainForm mainForm(&instance, TMainForm::FirstReadings::AfterFirstPaint);
     mainForm.show();
-    // From the event loop, once the shown window has placed its controls.
-    QTimer::singleShot(0, &mainForm, [&mainForm] { ReportGeometryForTests(mainForm); });
+    ReportGeometryWhenStartedForTests(mainForm);
     // The user's Aldfaer shortcut can start Aldfaer through Morvane.
     if (QApplication::arguments().mid(1).contains(QStringLiteral("--start-aldfaer"))) {
         QTimer::singleShot(0, &mainForm, &TMainForm::StartAldfaer);

@@ -179,15 +179,22 @@ click_at() {
     xdo mousemove --window "$window" "$x" "$y" click 1
 }
 
-# Clicks the middle of a control of the main window, found by its name where the program reports it
-# (not where the window's description says it should be).
-click_control() {
-    local window=$1 name=$2 deadline found x y w h
+# Waits until the program has reported its controls, which it does once its start-up is over: the
+# window shown and the trees read. Only then may a test play Aldfaer and move a tree's time.
+wait_for_start_up() {
+    local deadline
     deadline=$(($(now_ms) + 5000))
     until [ -s "$E2E_GEOMETRY" ]; do
         (($(now_ms) < deadline)) || fail "the program did not report its controls in $E2E_GEOMETRY"
         sleep 0.05
     done
+}
+
+# Clicks the middle of a control of the main window, found by its name where the program reports it
+# (not where the window's description says it should be).
+click_control() {
+    local window=$1 name=$2 found x y w h
+    wait_for_start_up
     found=$(awk -v name="$name" '$1 == name { print $2, $3, $4, $5; exit }' "$E2E_GEOMETRY")
     [ -n "$found" ] || fail "no control $name is shown; reported: $(cut -d' ' -f1 "$E2E_GEOMETRY" | tr '\n' ' ')"
     read -r x y w h <<<"$found"

@@ -15,8 +15,7 @@ start_morvane
 wait_for_window "${MAIN_TITLE}Familie de Vries\.aldf$" 20000 "the main window"
 main=$FOUND_WINDOW
 step "main window up"
-# The contents are read on a worker thread just after start-up; a tree of a few bytes takes far less.
-sleep 0.5
+wait_for_start_up
 
 # Aldfaer saves an edit: other contents, a new time.
 printf 'sample tree, one person more\n' >"$tree"

@@ -19,6 +19,7 @@ start_morvane
 wait_for_window "${MAIN_TITLE}Familie de Vries\.aldf$" 20000 "the main window"
 main=$FOUND_WINDOW
 step "main window up"
+wait_for_start_up
 
 # Aldfaer closes the tree and so moves its time on.
 touch -d '2025-01-17 14:03:27.5' "$tree"

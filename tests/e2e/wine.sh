@@ -60,6 +60,7 @@ if xdo search --onlyvisible --name '^(Fout|Informatie)$' >/dev/null; then
 fi
 screenshot "$main" wine-main.png
 step "main window up"
+wait_for_start_up
 
 # Aldfaer closes the tree and so moves its time on.
 touch -d '2025-01-17 14:03:27.5' "$tree"
