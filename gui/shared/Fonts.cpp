@@ -10,18 +10,18 @@ namespace morvane {
 namespace {
 
 // Debian's fonts-wine has a Tahoma with the widths of the real one, in a folder fontconfig does not search.
-const char* const kWineTahoma[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+// Only the regular face: no window shows Tahoma bold.
+constexpr const char* kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 
 } // namespace
 
 void UseDesignFonts() {
     const QString tahoma = QStringLiteral("Tahoma");
-    if (!QFontDatabase::hasFamily(tahoma)) {
-        for (const char* file : kWineTahoma) {
-            if (QFile::exists(QString::fromLatin1(file))) {
-                QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-            }
-        }
+    // A Tahoma installed under that name, not hasFamily()'s answer: that first has the name resolved
+    // through the font system's aliases, which may lead to another family, and costs a start 1 M
+    // instructions for nothing.
+    if (!QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive) && QFile::exists(QLatin1String(kWineTahoma))) {
+        QFontDatabase::addApplicationFont(QLatin1String(kWineTahoma));
     }
     // Average advance of English text, in 1/2048 em: Segoe UI 908 (Semibold 937, Bold 973), Tahoma 917;
     // Liberation Sans 913 (bold 983), Open Sans 960, DejaVu Sans 1041 (bold 1176), Qt's pick otherwise.
