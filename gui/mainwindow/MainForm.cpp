@@ -47,6 +47,19 @@ QFont ExplicitDefaultFont() {
     return f;
 }
 
+// The face of the groups' captions and of the chosen folder, set here rather than in the description:
+// setupUi would set it at the default size, and ScaleFromDesign then at the scaled one, and a group box
+// or line edit loads a font for each size it is given; a start paid for a face never shown.
+constexpr int kCaptionDesignPixels = 17;
+
+void SetCaptionFont(QWidget* w) {
+    QFont f = w->font();
+    f.setFamilies({QStringLiteral("Segoe UI Semibold")});
+    f.setBold(true);
+    f.setPixelSize(morvane::FromDesign(kCaptionDesignPixels));
+    w->setFont(f);
+}
+
 // Styles draw a group's caption in its palette's text colour, which the contents would inherit.
 void SetCaptionColor(QGroupBox* group, QWidget* client) {
     const QColor color(group->property("captionColor").toString());
@@ -95,9 +108,7 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, FirstReadings firs
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The groups' caption font and colour are theirs alone; their contents keep the window's. The
-    // description already makes the clients not bold: a style sheet applied in setupUi fixes a label's
-    // font against its parent's as it is then, and a bold client would leave such a label bold for good.
+    // The groups' caption font and colour are theirs alone; their contents keep the window's.
     const std::pair<QGroupBox*, QWidget*> groups[] = {{ui_->GroupBox1, ui_->GroupBox1Client},
                                                       {ui_->GroupBox2, ui_->GroupBox2Client},
                                                       {ui_->GroupBox3, ui_->GroupBox3Client},
@@ -108,6 +119,10 @@ TMainForm::TMainForm(morvane::SingleInstance* singleInstance, FirstReadings firs
     }
     SetTextColors(this);
     morvane::ScaleFromDesign(this);
+    for (const auto& group : groups) {
+        SetCaptionFont(group.first);
+    }
+    SetCaptionFont(ui_->edAldMap);
     morvane::FitSpinRow({{ui_->seDayModified, ui_->Label3},
                          {ui_->seMonthModified, ui_->Label4},
                          {ui_->seYearModified, ui_->Label5},
