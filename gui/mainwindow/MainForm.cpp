@@ -5,6 +5,7 @@
 #include "core/settings/MyIniFiles.h"
 #include "core/trees/TreePaths.h"
 #include "gui/shared/Dialogs.h"
+#include "gui/shared/Fonts.h"
 #include "gui/shared/ImageList.h"
 #include "gui/shared/Placement.h"
 #include "gui/shared/Scaling.h"
@@ -54,7 +55,7 @@ constexpr int kCaptionDesignPixels = 17;
 
 void SetCaptionFont(QWidget* w) {
     QFont f = w->font();
-    f.setFamilies({QStringLiteral("Segoe UI Semibold")});
+    f.setFamilies({morvane::InstalledFamily(QStringLiteral("Segoe UI Semibold"))});
     f.setBold(true);
     f.setPixelSize(morvane::FromDesign(kCaptionDesignPixels));
     w->setFont(f);

@@ -1,5 +1,7 @@
 #include "Scaling.h"
 
+#include "Fonts.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -48,11 +50,27 @@ int DesignPixelSize(const QWidget* w) {
     return (f.resolveMask() & QFont::SizeResolved) && f.pixelSize() > 0 ? f.pixelSize() : 0;
 }
 
-void ScaleFont(QWidget* w, int designPixels) {
-    const int scaled = std::max(1, FromDesign(designPixels));
-    if (w->font().pixelSize() != scaled || w->property(kFontPixelSizeProperty).isValid()) {
-        QFont f = w->font();
-        f.setPixelSize(scaled);
+// The font a widget shows: the installed stand-in of a design face this machine lacks (a face asked for
+// by a name that is not installed costs a search through all fonts at its first use), at its size in
+// logical pixels. Set at most once: some widgets load their font at every change.
+void ApplyDesignFont(QWidget* w, int designPixels) {
+    QFont f = w->font();
+    bool changed = false;
+    if ((f.resolveMask() & QFont::FamiliesResolved) != 0) {
+        const QString installed = InstalledFamily(f.family());
+        if (installed != f.family()) {
+            f.setFamilies({installed});
+            changed = true;
+        }
+    }
+    if (designPixels > 0) {
+        const int scaled = std::max(1, FromDesign(designPixels));
+        if (f.pixelSize() != scaled || w->property(kFontPixelSizeProperty).isValid()) {
+            f.setPixelSize(scaled);
+            changed = true;
+        }
+    }
+    if (changed) {
         w->setFont(f);
     }
 }
@@ -64,11 +82,7 @@ int FromDesign(int designUnits) {
 
 void ScaleFromDesign(QWidget* window) {
     std::vector<std::pair<QWidget*, int>> fonts;
-    const auto note = [&fonts](QWidget* w) {
-        if (const int px = DesignPixelSize(w); px > 0) {
-            fonts.emplace_back(w, px);
-        }
-    };
+    const auto note = [&fonts](QWidget* w) { fonts.emplace_back(w, DesignPixelSize(w)); };
     note(window);
     ScaleOne(window, true);
     const auto children = window->findChildren<QWidget*>();
@@ -80,7 +94,7 @@ void ScaleFromDesign(QWidget* window) {
     }
     // Parents come before their children, so a child that follows its parent has its size by now.
     for (const auto& [w, px] : fonts) {
-        ScaleFont(w, px);
+        ApplyDesignFont(w, px);
     }
 }
 

@@ -13,7 +13,8 @@ constexpr double kLogicalPpi = 96.0;
 // Design units -> logical pixels, rounded.
 int FromDesign(int designUnits);
 
-// Scales the geometry, minimum and maximum sizes and pixel font sizes of `window` and every widget in it.
+// Scales the geometry, minimum and maximum sizes and pixel font sizes of `window` and every widget in it,
+// and has their fonts name the installed stand-ins of missing design faces (see Fonts.h).
 void ScaleFromDesign(QWidget* window);
 
 } // namespace morvane
