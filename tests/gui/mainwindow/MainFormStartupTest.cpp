@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -167,6 +168,24 @@ TEST_F(MainFormTest, DesignGeometryIsScaledAndCaptionFontsStayOnTheCaptions) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_FALSE(label->font().bold());
         EXPECT_EQ(label->font().pointSizeF(), form->font().pointSizeF());
+    }
+}
+
+// A face asked for by a name that is not installed costs a start a search through all fonts; the
+// window asks for the installed stand-ins of the design faces instead.
+TEST_F(MainFormTest, EveryFaceTheWindowAsksForIsInstalled) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& standIn : {QStringLiteral("Liberation Sans"), QStringLiteral("Inconsolata")}) {
+        if (!installed.contains(standIn, Qt::CaseInsensitive)) {
+            GTEST_SKIP() << "the stand-in " << standIn.toStdString() << " is not installed";
+        }
+    }
+    TMainForm& f = Start();
+    QList<QWidget*> widgets = f.findChildren<QWidget*>();
+    widgets.prepend(&f);
+    for (const QWidget* w : widgets) {
+        EXPECT_TRUE(installed.contains(w->font().family(), Qt::CaseInsensitive))
+            << w->objectName().toStdString() << " asks for " << w->font().family().toStdString();
     }
 }
 
