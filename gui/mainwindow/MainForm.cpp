@@ -50,7 +50,7 @@ QFont ExplicitDefaultFont() {
 
 // The face of the groups' captions and of the chosen folder, set here rather than in the description:
 // setupUi would set it at the default size, and ScaleFromDesign then at the scaled one, and a group box
-// or line edit loads a font for each size it is given; a start paid for a face never shown.
+// or line edit loads a font for each size it is given: a start paid for a size never shown.
 constexpr int kCaptionDesignPixels = 17;
 
 void SetCaptionFont(QWidget* w) {
