@@ -73,7 +73,9 @@ void Session::Load(const std::string& folder) {
     lastUsedTree_ = ReadRecentTree(iniProgramFile_);
     selectedTree_ = lastUsedTree_;
     treeFolder_ = TreeFolderOf(lastUsedTree_);
-    ReadSelectedTime();
+    if (ReadSelectedTime()) {
+        guard_.LookThrough(selectedTree_, rememberedContent_);
+    }
 }
 
 void Session::LookAtFolderTrees() {
@@ -82,7 +84,7 @@ void Session::LookAtFolderTrees() {
     guard_.Look(trees);
 }
 
-void Session::ReadSelectedTime() {
+bool Session::ReadSelectedTime() {
     const std::optional<RememberedTime> read = RememberedTime::Read(selectedTree_);
     timeFound_ = read.has_value();
     if (read) {
@@ -91,19 +93,24 @@ void Session::ReadSelectedTime() {
         // for no time at all (ContentReading::BelongsTo).
         rememberedContent_ = fingerprints_.Start(selectedTree_);
     }
+    return read.has_value();
 }
 
 void Session::ChooseTree(const std::string& tree) {
     resetEnabled_ = false;
     selectedTree_ = tree;
-    ReadSelectedTime();
+    if (ReadSelectedTime()) {
+        guard_.LookThrough(tree, rememberedContent_);
+    }
     guard_.Look({tree});
 }
 
 void Session::ReopenLastUsedTree() {
     resetEnabled_ = true;
     selectedTree_ = lastUsedTree_;
-    ReadSelectedTime();
+    if (ReadSelectedTime()) {
+        guard_.LookThrough(lastUsedTree_, rememberedContent_);
+    }
     guard_.Look({lastUsedTree_});
 }
 

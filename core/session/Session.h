@@ -120,7 +120,9 @@ public:
 private:
     FolderCheck Check(std::string folder);
     void Load(const std::string& folder);
-    void ReadSelectedTime();
+    // Reads the selected tree's time and, when it has one, remembers it and begins reading its
+    // contents: true then. The guard's look at that tree goes through this reading (LookThrough).
+    bool ReadSelectedTime();
     enum class Comparison { GoAhead, Changed, Cancelled };
     Comparison CompareContents(std::optional<platform::FileStamp>& unchangedSince);
     ResetOutcome WriteRememberedTime(bool exact, const platform::FileStamp* unchangedSince);
@@ -144,8 +146,8 @@ private:
     std::string folderDialogStart_;
     RememberedTime remembered_;
     // Started whenever a time is remembered, of the same file: a reset that would hide an edit must
-    // be confirmed.
-    std::unique_ptr<PendingContent> rememberedContent_;
+    // be confirmed. Shared with the guard's look at the same tree.
+    std::shared_ptr<PendingContent> rememberedContent_;
     // What the reset's comparison found on the tree and may write over; nothing when not compared.
     std::optional<ContentFingerprint> comparedContents_;
     bool timeFound_ = false;

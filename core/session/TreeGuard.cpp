@@ -50,6 +50,12 @@ void TreeGuard::Look(const std::vector<std::string>& trees) {
     }
 }
 
+void TreeGuard::LookThrough(const std::string& path, std::shared_ptr<PendingContent> reading) {
+    if (!path.empty() && reading != nullptr) {
+        pending_.try_emplace(path, std::move(reading));
+    }
+}
+
 void TreeGuard::LookAtAll() {
     std::vector<std::string> paths;
     for (const RegisteredTree& tree : register_.trees()) {

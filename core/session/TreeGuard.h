@@ -73,6 +73,9 @@ public:
     // Starts reading each of `trees` (not twice for a tree whose reading is still going); missing
     // trees are noted at once. The findings come in through Collect.
     void Look(const std::vector<std::string>& trees);
+    // Looks at `path` through `reading`, which someone else began on it just now, unless a look of it
+    // is going already: the same contents need not be read twice.
+    void LookThrough(const std::string& path, std::shared_ptr<PendingContent> reading);
     // Looks at every registered tree.
     void LookAtAll();
     // Takes in every reading that has ended; true when that changed any tree's status.
@@ -115,7 +118,8 @@ private:
     std::string registerFile_;
     Clock now_;
     TreeRegister register_;
-    std::map<std::string, std::unique_ptr<PendingContent>> pending_;
+    // Shared where the look goes through someone else's reading (LookThrough).
+    std::map<std::string, std::shared_ptr<PendingContent>> pending_;
     // What the last look at each tree found this run, with the stamp it read (for the restore).
     std::map<std::string, std::pair<TreeStatus, std::optional<platform::FileStamp>>> looked_;
 };

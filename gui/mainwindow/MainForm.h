@@ -149,7 +149,8 @@ private:
     static std::string TreeRegisterFile();
 
     morvane::BackgroundFingerprints fingerprints_{this};
-    // The tree guard reads on its own, so its looks never mix with the readings the reset waits for.
+    // The tree guard reads on its own, so its looks never queue before the readings the reset waits
+    // for; only its look at the selected tree goes through that tree's reading here.
     // Trees mostly share a disk, which reads them faster two at a time than all at once.
     morvane::BackgroundFingerprints looks_{this, 2};
     morvane::Session session_{fingerprints_, TreeRegisterFile(), {}, &looks_};

@@ -23,6 +23,8 @@
 
 void TMainForm::ConnectCommands() {
     looks_.setReadingEnded([this] { CollectLooks(); });
+    // The guard looks at the selected tree through the reading of its remembered time.
+    fingerprints_.setReadingEnded([this] { CollectLooks(); });
     // Readings the start-up began may have ended before anyone listened.
     CollectLooks();
 

@@ -130,6 +130,7 @@ protected:
     void Restart() {
         session = NewSession();
         fingerprints.Clear();
+        looks.Clear();
     }
 
     // Over the register `treeRegister` (empty: in memory only), with the clock `now` when given.

@@ -67,6 +67,10 @@ TEST_F(SessionTest, FolderCheck) {
         EXPECT_TRUE(session->timeFound());
         EXPECT_EQ(session->folderDialogStart(), c.dialogStart);
         EXPECT_EQ(fingerprints.started, c.check == FolderCheck::Passed ? 2 : 1);
+        // The guard looked at each last-used tree through that reading, not with one of its own.
+        EXPECT_EQ(looks.started, 0);
+        session->trees().Collect();
+        EXPECT_EQ(session->trees().StatusOf(c.tree).value_or(TreeStatus{}).state, TreeState::InOrder);
     }
 }
 
@@ -295,7 +299,13 @@ TEST_F(SessionTest, ResetOutcomes) {
             EXPECT_TRUE(SameMTime(MTime(tree), before));
         }
         EXPECT_EQ(fingerprints.started, c.readings);
-        EXPECT_EQ(fingerprints.waits, std::vector<ContentWait>(fingerprints.waits.size(), ContentWait::Compare));
+        // The comparison's waits, then, before writing, the guard's for its look at the tree, which
+        // goes through the remembered reading.
+        std::vector<ContentWait> waits = fingerprints.waits;
+        if (!waits.empty() && waits.back() == ContentWait::Read) {
+            waits.pop_back();
+        }
+        EXPECT_EQ(waits, std::vector<ContentWait>(waits.size(), ContentWait::Compare));
         EXPECT_EQ(session->SelectedTreeIsReadOnly(), c.readOnly);
 
         // The user's "Ja" to the question: written as it stands.
@@ -387,8 +397,15 @@ TEST_F(SessionTest, ApplyOutcomes) {
         } else {
             EXPECT_TRUE(SameMTime(MTime(tree), before));
         }
-        EXPECT_EQ(fingerprints.waits,
-                  c.waits ? std::vector<ContentWait>{ContentWait::Read} : std::vector<ContentWait>{});
+        // The session's wait, then the guard's for its look, which goes through the same reading.
+        std::vector<ContentWait> waits;
+        if (c.waits) {
+            waits = {ContentWait::Read};
+            if (c.outcome != ApplyOutcome::Cancelled) {
+                waits.push_back(ContentWait::Read);
+            }
+        }
+        EXPECT_EQ(fingerprints.waits, waits);
         EXPECT_EQ(session->SelectedTreeIsReadOnly(), c.readOnly);
         // Nothing is read again until a refresh.
         EXPECT_EQ(session->rememberedTime().packed(), remembered);

@@ -301,6 +301,10 @@ TEST_F(TreeGuardTest, TheSessionWritesOnlyOnceTheLookOfTheTreeHasEnded) {
             ASSERT_EQ(OpenOn(MakeAldfaerFolder(folder + sep + "Ald", tree)), FolderCheck::Passed);
             SetWallTime(tree, kOpenedAt);
             const ExactFileTime opened = TimeOnDisk(tree);
+            // The look begun with the session went through the session's own reading, which its write
+            // waits for anyway; a later look (all trees, as the overview's) reads on its own.
+            session->trees().Collect();
+            session->trees().LookAtAll();
             looks.waits.clear();
             looks.cancelWaits = cancel;
 
