@@ -73,15 +73,12 @@ void Session::Load(const std::string& folder) {
     lastUsedTree_ = ReadRecentTree(iniProgramFile_);
     selectedTree_ = lastUsedTree_;
     treeFolder_ = TreeFolderOf(lastUsedTree_);
-    if (ReadSelectedTime()) {
-        guard_.LookThrough(selectedTree_, rememberedContent_);
-    }
+    ReadSelectedTree();
 }
 
 void Session::LookAtFolderTrees() {
-    std::vector<std::string> trees = ReadHistoryTrees(iniProgramFile_);
-    trees.insert(trees.begin(), lastUsedTree_);
-    guard_.Look(trees);
+    // The last-used tree is looked at already, with its time (Load).
+    guard_.Look(ReadHistoryTrees(iniProgramFile_));
 }
 
 bool Session::ReadSelectedTime() {
@@ -96,22 +93,25 @@ bool Session::ReadSelectedTime() {
     return read.has_value();
 }
 
+void Session::ReadSelectedTree() {
+    // The guard's look goes through the reading begun for the remembered time: the same contents,
+    // read at the same moment, need not be read twice.
+    if (ReadSelectedTime()) {
+        guard_.LookThrough(selectedTree_, rememberedContent_);
+    }
+    guard_.Look({selectedTree_});
+}
+
 void Session::ChooseTree(const std::string& tree) {
     resetEnabled_ = false;
     selectedTree_ = tree;
-    if (ReadSelectedTime()) {
-        guard_.LookThrough(tree, rememberedContent_);
-    }
-    guard_.Look({tree});
+    ReadSelectedTree();
 }
 
 void Session::ReopenLastUsedTree() {
     resetEnabled_ = true;
     selectedTree_ = lastUsedTree_;
-    if (ReadSelectedTime()) {
-        guard_.LookThrough(lastUsedTree_, rememberedContent_);
-    }
-    guard_.Look({lastUsedTree_});
+    ReadSelectedTree();
 }
 
 ResetOutcome Session::Reset(bool exact) {

@@ -121,8 +121,10 @@ private:
     FolderCheck Check(std::string folder);
     void Load(const std::string& folder);
     // Reads the selected tree's time and, when it has one, remembers it and begins reading its
-    // contents: true then. The guard's look at that tree goes through this reading (LookThrough).
+    // contents: true then.
     bool ReadSelectedTime();
+    // ReadSelectedTime, and the guard's look at the selected tree.
+    void ReadSelectedTree();
     enum class Comparison { GoAhead, Changed, Cancelled };
     Comparison CompareContents(std::optional<platform::FileStamp>& unchangedSince);
     ResetOutcome WriteRememberedTime(bool exact, const platform::FileStamp* unchangedSince);
